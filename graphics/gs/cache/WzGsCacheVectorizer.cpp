@@ -2,6 +2,9 @@
 
 #include "gi/WzGiDrawable.h"
 #include "gi/WzGiRenderTraits.h"
+#include "graphics/gs/cache/WzGsUpdateState.h"
+#include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
+#include "graphics/gs/culling/WzGsCullingVolume.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/vectorizer/WzGiLocalDrawableDesc.h"
 
@@ -71,4 +74,27 @@ void WzGsCacheVectorizer::logPopClip()
     if (!isRecording()) return;
     if (!m_log) m_log = std::make_unique<WzGsTransformClipLog>();
     m_log->popClip();
+}
+
+void WzGsCacheVectorizer::pushRecordingPlacement(const WzGeMatrix3d& placement)
+{
+    m_recordingPlacements.push_back(m_recordingPlacements.empty() ? placement
+                                                                  : m_recordingPlacements.back() * placement);
+}
+
+void WzGsCacheVectorizer::popRecordingPlacement() noexcept
+{
+    if (!m_recordingPlacements.empty()) m_recordingPlacements.pop_back();
+}
+
+void WzGsCacheVectorizer::cullRecorded(const WzGeExtents3d& extents)
+{
+    WzGsSharedRefChain* pChain = m_pCurrentState ? m_pCurrentState->sharedChain() : nullptr;
+    if (!pChain || !extents.isValidExtents()) return;
+    const WzGsCullingVolume* pCulling = cullingObject();
+    if (!pCulling) return;
+    WzGeExtents3d world = extents;
+    if (!m_recordingPlacements.empty()) world.transformBy(m_recordingPlacements.back());
+    if (pCulling->cullTest(world) == -1 && pChain->claim(WzGsSharedReferenceImpl::kOwnedVisible)) return;
+    pChain->root()->setMark(true);
 }

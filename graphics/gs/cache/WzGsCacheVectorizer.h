@@ -12,6 +12,7 @@
 
 #include "runtime/values/WzDbObjectId.h"
 #include "geometry/base/WzGeExtents3d.h"
+#include "geometry/base/WzGeMatrix3d.h"
 #include "graphics/gs/cache/WzGsMarkerBranch.h"
 #include "graphics/gs/cache/WzGsTransformClipLog.h"
 #include "runtime/objects/WzRxObject.h"
@@ -44,6 +45,7 @@ public:
         kHighlightAll = 0x800,
         kDisplayFilterA = 0x80000,
         kDisplayFilterB = 0x100000,
+        kMeasuringByDrawing = 0x100000,  // set while the culling test measures shared contents
         kRecordTransformClip = 0x800000,
     };
     // Bits of the display state word.
@@ -194,6 +196,21 @@ public:
     // draws it. A vectorizer that cannot apply a placement to what it plays
     // answers false, and every reference records the block itself.
     virtual bool acceptsSharedReferences() const { return false; }
+    // Shared contents turned off the coordinate axes have their extents
+    // measured by drawing them rather than taken as the box of their turned
+    // box (false here; an output view answers from its settings).
+    virtual bool measuresByDrawing() const { return false; }
+    // The extents of what play draws (pData its argument) into the
+    // vectorizer's extents accumulator, reset first; false when nothing
+    // valid was measured (and always here).
+    virtual bool measurePlayed(void (*play)(void* pData, WzGsCacheVectorizer& vect), void* pData,
+                               WzGeExtents3d& extents)
+    {
+        (void)play;
+        (void)pData;
+        (void)extents;
+        return false;
+    }
     // The culling object: the volume, in world coordinates, outside which
     // what this vectorizer draws is not seen (null: nothing is culled).
     virtual const WzGsCullingVolume* cullingObject() const { return nullptr; }
@@ -210,6 +227,20 @@ public:
     // use. Pushes nest: each is relative to the one before.
     virtual void pushPlacement(const WzGeMatrix3d& /*placement*/, std::uint32_t /*use*/) {}
     virtual void popPlacement(std::uint32_t /*use*/) {}
+
+    // Where the shared content being recorded stands in the world: the
+    // placements of the references recording definitions, each relative to
+    // the one before (the content records in its own space).
+    void pushRecordingPlacement(const WzGeMatrix3d& placement);
+    void popRecordingPlacement() noexcept;
+    // The cull test of what was drawn while a shared definition records
+    // (extents in the space the content records in): wholly inside the
+    // culling object, it claims the current state's shared-reference chain
+    // for content recorded visible; otherwise, or when another claimant
+    // holds a definition of the chain, the chain's root is marked, and the
+    // recording is given up. Nothing without a culling object, a chain or
+    // extents.
+    void cullRecorded(const WzGeExtents3d& extents);
 
     // Null: nothing diverted. A vectorizer that records no layer runs
     // diverts nothing, so the block is recorded with the reference.
@@ -265,6 +296,8 @@ public:
 private:
     const NestedDivert* m_pDivert = nullptr;
     WzGsUpdateState* m_pCurrentState = nullptr;
+    // World transforms of the recording placements, innermost last.
+    std::vector<WzGeMatrix3d> m_recordingPlacements;
     WzGsTransformClipLogPtr m_log;
     WzGsMarkerBranch::Ptr m_highlightBranch;
     bool m_traitsMarks[2] = {false, false};

@@ -1,6 +1,7 @@
 #include "graphics/gs/cache/WzGsUpdateState.h"
 
 #include "gi/WzGiDrawable.h"
+#include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "runtime/host/WzMutex.h"
@@ -34,17 +35,25 @@ WzGsTraitsCopy::WzGsTraitsCopy(const WzGiSubEntityTraitsData& source) : m_data(s
 
 // --- shared reference chain -------------------------------------------------------------
 
-WzGsSharedRefChain::WzGsSharedRefChain(WzGsSharedRefChain* pParent, const void* pSharedReference,
-                                       std::uintptr_t* pOwnerSlot)
-    : m_pParent(pParent),
-      m_pRoot(pParent ? pParent->m_pRoot : this),
-      m_pSharedReference(pSharedReference),
-      m_pOwnerSlot(pOwnerSlot)
+WzGsSharedRefChain::WzGsSharedRefChain(WzGsSharedRefChain* pParent, WzGsSharedReferenceImpl* pSharedReference)
+    : m_pParent(pParent), m_pRoot(pParent ? pParent->m_pRoot : this), m_pSharedReference(pSharedReference)
 {
+    if (pSharedReference)
+    {
+        m_holdReference = WzRxObjectPtr(pSharedReference);
+        m_pDefinition = pSharedReference->definition();
+        if (m_pDefinition)
+        {
+            m_holdDefinition = WzRxObjectPtr(m_pDefinition);
+            m_pOwnerSlot = &m_pDefinition->ownerSlot();
+        }
+    }
     if (!pParent && globalThreadCounter().count() > 1) m_pMutex = std::make_unique<std::mutex>();
 }
 
-bool WzGsSharedRefChain::claim(std::uintptr_t owner)
+WzGsSharedRefChain::~WzGsSharedRefChain() = default;
+
+bool WzGsSharedRefChain::claim(std::uint32_t owner)
 {
     WzGsSharedRefChain* pRoot = m_pRoot;
     std::unique_lock<std::mutex> guard;
@@ -54,9 +63,13 @@ bool WzGsSharedRefChain::claim(std::uintptr_t owner)
         guard = std::unique_lock<std::mutex>(*pRoot->m_pMutex);
     }
     for (WzGsSharedRefChain* p = this; p; p = p->m_pParent)
-        if (p->m_pOwnerSlot && *p->m_pOwnerSlot != 0 && *p->m_pOwnerSlot != owner) return false;
+        if (p->m_pOwnerSlot)
+        {
+            const std::uint32_t held = p->m_pOwnerSlot->load(std::memory_order_acquire);
+            if (held != 0 && held != owner) return false;
+        }
     for (WzGsSharedRefChain* p = this; p; p = p->m_pParent)
-        if (p->m_pOwnerSlot) *p->m_pOwnerSlot = owner;
+        if (p->m_pOwnerSlot) p->m_pOwnerSlot->store(owner, std::memory_order_release);
     return true;
 }
 
@@ -68,8 +81,7 @@ WzGsUpdateState::WzGsUpdateState(WzGsUpdateRoot& root) : m_pRoot(&root)
     if (pContext && (pContext->vectorizer().gsFlags() & WzGsCacheVectorizer::kStateFlag40)) m_flags |= kVectorizerFlag80;
 }
 
-WzGsUpdateState::WzGsUpdateState(WzGsUpdateContext& context, const void* pSharedReference,
-                                 std::uintptr_t* pOwnerSlot)
+WzGsUpdateState::WzGsUpdateState(WzGsUpdateContext& context, WzGsSharedReferenceImpl* pSharedReference)
     : m_pRoot(&context.root()), m_pParent(context.currentState())
 {
     WzGsUpdateState* pParent = m_pParent.get();
@@ -101,8 +113,7 @@ WzGsUpdateState::WzGsUpdateState(WzGsUpdateContext& context, const void* pShared
 
     if (pSharedReference)
     {
-        m_pOwnChain = std::make_unique<WzGsSharedRefChain>(pParent ? pParent->m_pChain : nullptr, pSharedReference,
-                                                           pOwnerSlot);
+        m_pOwnChain = std::make_unique<WzGsSharedRefChain>(pParent ? pParent->m_pChain : nullptr, pSharedReference);
         m_pChain = m_pOwnChain.get();
     }
     else if (pParent)

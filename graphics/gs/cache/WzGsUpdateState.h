@@ -23,6 +23,8 @@
 #include "graphics/gs/cache/WzGsTransformClipLog.h"
 #include "runtime/objects/WzRxObject.h"
 
+class WzGsSharedRefDefinition;
+class WzGsSharedReferenceImpl;
 class WzGsUpdateContext;
 class WzGsUpdateRoot;
 class WzSiSpatialIndex;
@@ -103,32 +105,42 @@ private:
 };
 
 // A node of the chain of shared block references a state is drawn under.
-// `ownerSlot` is the owner field of the reference's shared definition (null
-// for a reference without one).
+// The node holds the reference it stands for and that reference's
+// definition (so a claim never writes into a definition let go meanwhile);
+// its owner slot is the definition's own owner field.
 class WzGsSharedRefChain
 {
 public:
-    WzGsSharedRefChain(WzGsSharedRefChain* pParent, const void* pSharedReference, std::uintptr_t* pOwnerSlot);
+    WzGsSharedRefChain(WzGsSharedRefChain* pParent, WzGsSharedReferenceImpl* pSharedReference);
+    ~WzGsSharedRefChain();
     WzGsSharedRefChain(const WzGsSharedRefChain&) = delete;
     WzGsSharedRefChain& operator=(const WzGsSharedRefChain&) = delete;
 
     WzGsSharedRefChain* parent() const noexcept { return m_pParent; }
     WzGsSharedRefChain* root() noexcept { return m_pRoot; }
-    const void* sharedReference() const noexcept { return m_pSharedReference; }
-    // Identifies the reference's shared definition (null without one).
-    const std::uintptr_t* ownerSlot() const noexcept { return m_pOwnerSlot; }
+    const WzGsSharedRefChain* root() const noexcept { return m_pRoot; }
+    WzGsSharedReferenceImpl* sharedReference() const noexcept { return m_pSharedReference; }
+    // The reference's definition when the node was made (null without one).
+    WzGsSharedRefDefinition* definition() const noexcept { return m_pDefinition; }
+    // The definition's owner field (null without a definition); also the
+    // identity states drawn for one definition are grouped by.
+    const std::atomic<std::uint32_t>* ownerSlot() const noexcept { return m_pOwnerSlot; }
     bool isMarked() const noexcept { return m_mark.load(std::memory_order_acquire); }
     void setMark(bool on) noexcept { m_mark.store(on, std::memory_order_release); }
 
     // Makes `owner` the owner of every definition on the chain up to the
     // root; false (nothing changed) when one of them has another owner.
-    bool claim(std::uintptr_t owner);
+    bool claim(std::uint32_t owner);
 
 private:
     WzGsSharedRefChain* m_pParent;
     WzGsSharedRefChain* m_pRoot;
-    const void* m_pSharedReference;
-    std::uintptr_t* m_pOwnerSlot;
+    WzGsSharedReferenceImpl* m_pSharedReference;
+    WzGsSharedRefDefinition* m_pDefinition = nullptr;
+    // Counted holds of the two above.
+    WzRxObjectPtr m_holdReference;
+    WzRxObjectPtr m_holdDefinition;
+    std::atomic<std::uint32_t>* m_pOwnerSlot = nullptr;
     std::atomic<bool> m_mark{false};
     std::unique_ptr<std::mutex> m_pMutex;
 };
@@ -148,11 +160,10 @@ public:
     };
     using ReleaseFn = void (*)(void* pArgument, WzGsUpdateState& state);
 
-    // A child of the context's current state; with a shared reference
-    // (its definition's owner field in pOwnerSlot) the state opens a new
-    // node of the shared-reference chain.
-    WzGsUpdateState(WzGsUpdateContext& context, const void* pSharedReference = nullptr,
-                    std::uintptr_t* pOwnerSlot = nullptr);
+    // A child of the context's current state; with a shared reference the
+    // state opens a new node of the shared-reference chain under the
+    // parent's, else it is drawn under the parent's node.
+    explicit WzGsUpdateState(WzGsUpdateContext& context, WzGsSharedReferenceImpl* pSharedReference = nullptr);
     ~WzGsUpdateState() override;
 
     std::uint32_t flags() const noexcept { return m_flags; }

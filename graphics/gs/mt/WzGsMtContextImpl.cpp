@@ -305,10 +305,13 @@ bool WzGsMtContextImpl::parkWhileBuilt(WzGsUpdateContext& context, WzGsUpdateSta
     if (!pReference || pReference->isMInsert()) return false;
     const WzGsBlockReferenceNodeImpl* pImpl = pReference->impl();
     if (!pImpl || !pImpl->isSharedReference()) return false;
-    WzGsSharedRefDefinition* pDefinition = static_cast<const WzGsSharedReferenceImpl*>(pImpl)->definition();
+    auto* pShared = static_cast<WzGsSharedReferenceImpl*>(pReference->impl());
+    WzGsSharedRefDefinition* pDefinition = pShared->definition();
     if (!pDefinition || !(pDefinition->mtFlags() & WzGsSharedRefDefinition::kBuildRunning)) return false;
     context.setCurrentState(&state, false);
-    auto parked = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
+    // On the reference's node of the shared-reference chain: the states
+    // parked for one definition are queued together when its build ends.
+    auto parked = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context, pShared));
     parked->setRetryHook(&node, &WzGsMtContextImpl::retryParked);
     // The build may have ended meanwhile: then the node is updated now.
     if (!pDefinition->parkWhileBuilding(std::move(parked))) return false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsUpdateState.h"
+#include "graphics/gs/cache/blockref/WzGsSharedRefDefinition.h"
 #include "runtime/errors/WzError.h"
 
 WzGsMtScheduler::WzGsMtScheduler(WzRxThreadPoolService& pool, std::uint32_t workers)
@@ -195,10 +197,19 @@ void WzGsMtScheduler::queueStates(std::uint32_t w, std::vector<WzGsUpdateStatePt
         std::size_t j = i + 1;
         while (j < states.size() && key(states[j]) == k) ++j;
         std::vector<WzGsUpdateStatePtr> run(states.begin() + std::ptrdiff_t(i), states.begin() + std::ptrdiff_t(j));
+        const WzGsSharedRefChain* pChain = states[i] ? states[i]->sharedChain() : nullptr;
         const WzGsRefPtr<WzGsMtQueueStates> made = WzGsMtQueueStates::create(std::move(run), k != 0);
         const WzGsMtQueueItemPtr item(made.get());
         if (k != 0)
+        {
             groups.push_back(item);
+            // Workers waiting on a build of the definition, or of one that
+            // encloses it, share what is queued for it.
+            std::uint32_t budget = 4096;
+            for (; pChain && budget > 0; pChain = pChain->parent(), --budget)
+                if (WzGsSharedRefDefinition* pDefinition = pChain->definition())
+                    pDefinition->queueForWaiters(item.get());
+        }
         else
             ungrouped = item;
         i = j;

@@ -13,6 +13,7 @@
 #include "graphics/gs/cache/WzGsUpdateState.h"
 #include "gs/support/GsCacheVectorizer.h"
 #include "gs/support/GsFixture.h"
+#include "gs/support/GsSharedReferences.h"
 
 namespace gstest
 {
@@ -384,21 +385,33 @@ TEST_F(UpdateContextTest, SettingTheCurrentStateHandsResultsToTheStateLeft)
     EXPECT_EQ(vect.currentUpdateState(), &root->rootState());
 }
 
+// The claim writes into the definitions' own owner fields, all of them or
+// none, and each node of the chain holds its reference's definition.
 TEST_F(UpdateContextTest, ASharedChainClaimFailsForAnotherOwner)
 {
-    std::uintptr_t ownerA = 0;
-    std::uintptr_t ownerB = 5;
-    WzGsUpdateStatePtr outer = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(*context, &ownerA, &ownerA));
+    const WzSmartPtr<WzGsSharedRefDefinition> a = gsNewSharedDefinition();
+    const WzSmartPtr<WzGsSharedRefDefinition> b = gsNewSharedDefinition();
+    WzSmartPtr<WzGsSharedReferenceImpl> refA = gsNewSharedReference(a);
+    WzSmartPtr<WzGsSharedReferenceImpl> refB = gsNewSharedReference(b);
+    WzGsUpdateStatePtr outer = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(*context, refA.get()));
     context->setCurrentState(outer.get(), false);
-    WzGsUpdateStatePtr inner = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(*context, &ownerB, &ownerB));
+    WzGsUpdateStatePtr inner = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(*context, refB.get()));
     ASSERT_NE(inner->sharedChain(), nullptr);
     EXPECT_EQ(inner->sharedChain()->root(), outer->sharedChain());
+    EXPECT_EQ(inner->sharedChain()->ownerSlot(), &b->ownerSlot());
+    b->setOwner(5);
     EXPECT_FALSE(inner->sharedChain()->claim(1));
-    EXPECT_EQ(ownerA, 0u);
-    ownerB = 0;
+    EXPECT_EQ(a->owner(), 0u);
+    EXPECT_EQ(b->owner(), 5u);
+    b->setOwner(0);
     EXPECT_TRUE(inner->sharedChain()->claim(1));
-    EXPECT_EQ(ownerA, 1u);
-    EXPECT_EQ(ownerB, 1u);
+    EXPECT_EQ(a->owner(), 1u);
+    EXPECT_EQ(b->owner(), 1u);
+    // The outer reference lets its definition go while the chain lives: the
+    // node still holds it, so a claim writes into a live definition.
+    refA->destroySubitems();
+    refA = nullptr;
+    EXPECT_TRUE(inner->sharedChain()->claim(1));
     context->setCurrentState(&root->rootState(), false);
 }
 }  // namespace gstest

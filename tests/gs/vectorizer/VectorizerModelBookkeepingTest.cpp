@@ -17,6 +17,7 @@
 #include "graphics/gs/cache/WzGsLightNode.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "gs/support/GsHookedEntryFixture.h"
+#include "gs/support/GsSharedReferences.h"
 
 namespace gstest
 {
@@ -222,10 +223,8 @@ TEST_F(VectorizerModelBookkeepingTest, LightsAreNotListedWhenAConditionFails)
          [&](WzGsUpdateContext& c) {
              // The contents of a shared definition are drawn under a state
              // of the shared-reference chain.
-             std::uintptr_t owner = 0;
-             const int reference = 0;
-             WzGsUpdateStatePtr shared =
-                 WzGsUpdateStatePtr::adopt(new WzGsUpdateState(c, &reference, &owner));
+             const WzSmartPtr<WzGsSharedReferenceImpl> reference = gsNewSharedReference(gsNewSharedDefinition());
+             WzGsUpdateStatePtr shared = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(c, reference.get()));
              WzGsUpdateState* pRoot = c.currentState();
              c.setCurrentState(shared.get(), false);
              ASSERT_NE(vect(c).currentUpdateState()->sharedChain(), nullptr);

@@ -782,3 +782,118 @@ TEST_F(SharedBlockContentsTest, AViewThatCullsSharesOnlyWithInsertsWhollyInsideI
     }
 }
 }  // namespace layouttest
+
+namespace layouttest
+{
+namespace
+{
+// The block node of the named block.
+const WzGsBlockNode* sbcBlockNodeOf(const WzGsBaseModel& model, WzDbDatabase& db, const char16_t* name)
+{
+    WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForRead);
+    const WzDbObjectId block = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(name));
+    for (const WzGsNode* p = model.firstNode(WzGsNode::kBlockNode); p; p = p->nextNode())
+        if (p->isPersistent() && p->persistentId() == block) return dynamic_cast<const WzGsBlockNode*>(p);
+    return nullptr;
+}
+
+// Whether the model-space insert at the position draws through a shared
+// reference.
+bool sbcDrawnShared(const WzGsBlockNode& block, const WzGePoint3d& position)
+{
+    for (const WzGsBlockReferenceNode* p : block.references())
+    {
+        const WzDbObjectPtr object = p->persistentId().openOrThrow(WzDb::kForRead);
+        if (checkedCast<WzDbBlockReference>(object.get())->position().isEqualTo(position))
+            return p->impl() && p->impl()->isSharedReference();
+    }
+    ADD_FAILURE() << "no insert at " << position.x << ", " << position.y;
+    return false;
+}
+
+const auto sbcCulling = [](gstest::GsVectorView& v, std::uint32_t)
+{
+    ASSERT_TRUE(v.device());
+    v.device()->setFlags(v.device()->flags() | kGsDeviceCullingVolumes);
+    v.updateCullingVolume();
+    ASSERT_TRUE(v.hasCullingVolume());
+};
+}  // namespace
+
+// The first insert to record the block lies across the view's edge: a part
+// of its contents is not wholly seen, so the recording is given up (its
+// definition leaves the block node) and it draws its own contents; the next
+// insert, wholly inside, records the definition again, claimed as recorded
+// visible, and the last inside one plays it. Every insert draws what it
+// draws without sharing.
+TEST_F(SharedBlockContentsTest, AnInsertAcrossTheViewRecordingFirstDrawsItsOwnAndLeavesNoDefinition)
+{
+    const std::vector<SbcInsert> inserts = {
+        {"across the right edge, first", {32, 0, 0}, 0.0, {1, 1, 1}, 0},
+        {"inside", {0, 0, 0}, 0.0, {1, 1, 1}, 1},
+        {"outside", {100, 0, 0}, 0.0, {1, 1, 1}, 0},
+        {"inside, 30 degrees", {10, 5, 0}, M_PI / 6, {1, 1, 1}, 1},
+    };
+    SbcPair p = pairOf([&](WzDbDatabase& db, int) { sbcDrawing(db, inserts); });
+    ASSERT_TRUE(p.dbs[0]);
+    SbcShown alone = show(p.contexts[0].get(), false, sbcCulling);
+    SbcShown shared = show(p.contexts[1].get(), true, sbcCulling);
+    ASSERT_TRUE(alone.model && shared.model);
+    sbcExpectSame(alone.view->primitives(), shared.view->primitives());
+
+    const WzGsBlockNode* pBlock = sbcBlockNodeOf(*shared.model, *p.dbs[1], u"S");
+    ASSERT_TRUE(pBlock);
+    EXPECT_EQ(pBlock->sharingDisabled(), 0u);
+    ASSERT_EQ(pBlock->definitions().size(), 1u);
+    EXPECT_EQ(pBlock->definitions().begin()->second->owner(), WzGsSharedReferenceImpl::kOwnedVisible);
+    for (const SbcInsert& i : inserts) EXPECT_EQ(sbcDrawnShared(*pBlock, i.position), i.definition == 1) << i.what;
+}
+
+// A block "N" holding a line and an insert of "S", inserted wholly inside
+// the view: the contents of "S" record inside the recording of "N", on a
+// chain two deep, wholly seen, and are claimed as recorded visible. ("N"
+// itself holds a reference, which makes its contents depend on where they
+// stand: its inserts draw their own.) Both inserts draw what they draw
+// without sharing.
+TEST_F(SharedBlockContentsTest, ANestedRecordingWhollyInsideIsClaimedVisible)
+{
+    const auto drawing = [](WzDbDatabase& db, int)
+    {
+        sbcDrawing(db, {});
+        WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForWrite);
+        const WzDbObjectId s = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"S"));
+        WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
+        record->setName(WzString(u"N"));
+        const WzDbObjectId n = checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
+        WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+        line->setStartPoint(WzGePoint3d(-1, -1, 0));
+        line->setEndPoint(WzGePoint3d(4, -2, 0));
+        record->appendEntity(line.get());
+        WzDbBlockReferencePtr inner = WzDbBlockReference::createObject();
+        inner->setBlockTableRecord(s);
+        inner->setPosition(WzGePoint3d(1, 2, 0));
+        inner->setRotation(0.5);
+        record->appendEntity(inner.get());
+        WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        for (const WzGePoint3d& at : {WzGePoint3d(0, 0, 0), WzGePoint3d(12, -3, 0)})
+        {
+            WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
+            insert->setBlockTableRecord(n);
+            insert->setPosition(at);
+            checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(insert.get());
+        }
+    };
+    SbcPair p = pairOf(drawing);
+    ASSERT_TRUE(p.dbs[0]);
+    SbcShown alone = show(p.contexts[0].get(), false, sbcCulling);
+    SbcShown shared = show(p.contexts[1].get(), true, sbcCulling);
+    ASSERT_TRUE(alone.model && shared.model);
+    sbcExpectSame(alone.view->primitives(), shared.view->primitives());
+
+    const WzGsBlockNode* pInner = sbcBlockNodeOf(*shared.model, *p.dbs[1], u"S");
+    ASSERT_TRUE(pInner);
+    EXPECT_EQ(pInner->sharingDisabled(), 0u);
+    ASSERT_EQ(pInner->definitions().size(), 1u);
+    EXPECT_EQ(pInner->definitions().begin()->second->owner(), WzGsSharedReferenceImpl::kOwnedVisible);
+}
+}  // namespace layouttest

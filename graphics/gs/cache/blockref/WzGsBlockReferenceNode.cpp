@@ -342,6 +342,7 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
     request.pTraits = &gi.effectiveTraits();
     request.plotGeneration = gi.giContext().isPlotGeneration();
     request.pCullingObject = vect.cullingObject();
+    request.pVectorizer = &vect;
     request.pModel = pModel;
     // A clip or section in effect lies in the world: one recording would be
     // cut where the first reference stands. (Workers of a multithreaded
@@ -377,7 +378,9 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
     {
         auto* pShared = static_cast<WzGsSharedReferenceImpl*>(pImpl);
         pShared->update(context, *pModel, pBlock, extents, lineweight, aware);
-        if (!pShared->lastUpdateYielded())
+        // A recording its chain gave up (parts of it culled) holds nothing
+        // another reference may play: this one draws its own.
+        if (!pShared->lastUpdateYielded() && !pShared->aborted())
         {
             if (!pShared->lastPlacementSensitive()) return;
             // The block's entities asked where they stand: no placement can
@@ -880,7 +883,8 @@ WzGsBlockReferenceNodeImpl* WzGsBlockReferenceNode::ensureImpl(bool sharingPermi
     {
         m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(m_pBlockNode->createSharedReference(request));
         if (m_impl && !static_cast<WzGsSharedReferenceImpl*>(m_impl.get())
-                           ->admittedByCulling(request.pCullingObject, request.pModel, request.viewIndex))
+                           ->admittedByCulling(request.pCullingObject, request.pModel, request.viewIndex,
+                                               request.pVectorizer))
             m_impl = nullptr;
     }
     if (!m_impl) m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(wzGsNewImpl<WzGsReferenceImpl>());

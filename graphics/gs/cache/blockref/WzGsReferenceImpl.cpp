@@ -10,6 +10,7 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/cache/WzGsUpdateState.h"
 #include "graphics/gs/cache/blockref/WzGsWorldDrawRegenUpdate.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
@@ -139,6 +140,20 @@ private:
 };
 }  // namespace
 
+namespace
+{
+// The content records under a shared-reference chain whose root was marked
+// (a part of it culled, or claimed by another): the state is not shareable.
+bool riChainGivenUp(WzGsUpdateContext& context)
+{
+    WzGsUpdateState* pState = context.currentState();
+    const WzGsSharedRefChain* pChain = pState ? pState->sharedChain() : nullptr;
+    if (!pChain || !pChain->root()->isMarked()) return false;
+    pState->setShareable(false);
+    return true;
+}
+}  // namespace
+
 WzGsReferenceImpl::~WzGsReferenceImpl()
 {
     // Nodes left in the list belong to nobody else.
@@ -197,6 +212,14 @@ void WzGsReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model,
         {
             p->update(context, nullptr, nullptr);
             if (vect.passAborted()) return;
+            if (WzGeExtents3d box; p->extentsInView(nullptr, box)) vect.cullRecorded(box);
+            if (riChainGivenUp(context))
+            {
+                // The content records for a shared definition its chain
+                // gave up: nothing gathered from here on is kept.
+                aware |= vect.awareFlags();
+                return;
+            }
         }
         std::uint32_t nodeAware = 0;
         WzGsWorldDrawRegenUpdate::dependenciesInView(*p, viewIndex, nodeAware);

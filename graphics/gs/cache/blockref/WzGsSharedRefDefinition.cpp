@@ -1,8 +1,10 @@
 #include "graphics/gs/cache/blockref/WzGsSharedRefDefinition.h"
 
 #include <algorithm>
+#include <exception>
 #include <mutex>
 
+#include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
@@ -191,6 +193,16 @@ std::uint32_t WzGsSharedRefDefinition::parkedCount() const
     return std::uint32_t(m_parked.size());
 }
 
+bool WzGsSharedRefDefinition::queueForWaiters(WzGsMtQueueItem* pItem)
+{
+    if (!pItem) return false;
+    WzMutexGuard guard(m_lock);
+    std::lock_guard<std::mutex> graph(sdWaitGraphLock());
+    if (!m_waitQueue) return false;
+    m_waitQueue->insertItem(pItem, false);
+    return true;
+}
+
 bool WzGsSharedRefDefinition::invalidate(WzGsContainerNode* pContainer, WzGsViewImpl* pView, std::uint32_t mask)
 {
     if (m_impl) m_impl->invalidate(pContainer, pView, mask);
@@ -249,19 +261,65 @@ bool WzGsSharedRefDefinition::isValidFor(const WzGsBaseModel& model, std::uint32
     return viewIndex < m_stamps.size() && m_stamps[viewIndex] == stamp;
 }
 
-void WzGsSharedRefDefinition::update(WzGsUpdateContext& context, WzGsBaseModel& model, WzGiDrawable* pBlock,
-                                     WzGeExtents3d& extents, std::int32_t& lineweight, std::uint32_t& aware)
+namespace
 {
-    extents = WzGeExtents3d();
-    lineweight = 0;
-    aware = 0;
+// The update state a definition records under: a child of the shared
+// reference's state (on its chain node), current while the content records,
+// and let go on every way out, the previous state current again. A recording
+// that throws is not shareable: its release must not keep half a content.
+class SdStateScope
+{
+public:
+    SdStateScope(WzGsUpdateContext& context, WzGsBlockNode* pBlockNode)
+        : m_context(context),
+          m_pPrevious(context.currentState()),
+          m_state(WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context))),
+          m_exceptions(std::uncaught_exceptions())
+    {
+        m_state->addReleaseCallback(pBlockNode, &WzGsSharedRefDefinition::definitionFinaliser);
+        m_context.setCurrentState(m_state.get(), true);
+    }
+    ~SdStateScope()
+    {
+        if (std::uncaught_exceptions() > m_exceptions) m_state->setShareable(false);
+        m_context.setCurrentState(m_pPrevious.get(), true);
+        m_state.reset();
+    }
+    SdStateScope(const SdStateScope&) = delete;
+    SdStateScope& operator=(const SdStateScope&) = delete;
+    WzGsUpdateState& state() noexcept { return *m_state; }
+
+private:
+    WzGsUpdateContext& m_context;
+    WzGsUpdateStatePtr m_pPrevious;
+    WzGsUpdateStatePtr m_state;
+    int m_exceptions;
+};
+
+WzGsBlockNode* sdBlockNodeOf(WzGiDrawable* pBlock, WzGsBaseModel& model)
+{
+    WzGsNode* pNode = pBlock ? WzGsNode::ofDrawable(pBlock, &model) : nullptr;
+    return pNode && pNode->nodeType() == WzGsNode::kBlockNode ? static_cast<WzGsBlockNode*>(pNode) : nullptr;
+}
+}  // namespace
+
+void WzGsSharedRefDefinition::update(WzGsUpdateContext& context, WzGsBaseModel& model, WzGiDrawable* pBlock)
+{
     if (!m_impl) return;
     const std::uint32_t viewIndex = context.view() ? context.view()->viewportIndexFor(&model) : 0;
     m_viewWords.setValid(false, viewIndex);
+    SdStateScope scope(context, sdBlockNodeOf(pBlock, model));
     SdRecordingScope recording;
+    WzGeExtents3d extents;
+    std::int32_t lineweight = 0;
+    std::uint32_t aware = 0;
     m_impl->update(context, model, pBlock, extents, lineweight, aware);
     WzGsCacheVectorizer& vect = context.vectorizer();
-    if (vect.passAborted()) return;
+    if (vect.passAborted())
+    {
+        scope.state().setShareable(false);
+        return;
+    }
     // What every recording depends on goes with the content, so that an
     // invalidation of the view's mapping reaches the definition.
     aware |= vect.recordingDependencies();
@@ -279,11 +337,41 @@ void WzGsSharedRefDefinition::update(WzGsUpdateContext& context, WzGsBaseModel& 
             aware |= kSdAwareModelMatrices;
             break;
         }
-    setExtents(extents.isValidExtents() ? extents : WzGeExtents3d(), std::uint32_t(std::max(lineweight, 0)));
-    m_viewWords.setAwareFlags(viewIndex, aware);
-    m_viewWords.setValid(true, viewIndex);
-    if (m_stamps.size() <= viewIndex) m_stamps.resize(std::size_t(viewIndex) + 1);
-    m_stamps[viewIndex] = model.recordingStamp(viewIndex);
+    // The results go to the state through the context (flushed when the
+    // shared reference's state is current again).
+    context.addAwareFlags(aware);
+    context.addResults(extents, std::uint32_t(std::max(lineweight, 0)));
+}
+
+void WzGsSharedRefDefinition::definitionFinaliser(void* pBlockNodeArgument, WzGsUpdateState& state)
+{
+    const WzGsSharedRefChain* pChain = state.sharedChain();
+    WzGsSharedRefDefinition* pDefinition = pChain ? pChain->definition() : nullptr;
+    if (!pDefinition) return;
+    auto* pBlockNode = static_cast<WzGsBlockNode*>(pBlockNodeArgument);
+    if (!state.isShareable())
+    {
+        if (WzGsUpdateState* pParent = state.parent()) pParent->setShareable(false);
+        if (!pChain->root()->isMarked() || !pBlockNode) return;
+        {
+            // Taken out (and so marked discarded for whoever holds it)
+            // before a disabled sharing lets go of the whole map.
+            WzMutexGuard guard(pBlockNode->definitionsLock());
+            pBlockNode->removeDefinition(pDefinition);
+        }
+        if (state.awareFlags() & kSdAwareModelMatrices) pBlockNode->setSharingDisabled(true);
+        return;
+    }
+    auto* pModel = pBlockNode ? dynamic_cast<WzGsBaseModel*>(pBlockNode->model()) : nullptr;
+    WzGsUpdateRoot* pRoot = state.root();
+    if (!pModel || !pRoot) return;
+    const std::uint32_t viewIndex = pRoot->view() ? pRoot->view()->viewportIndexFor(pModel) : 0;
+    const WzGeExtents3d& extents = state.extents();
+    pDefinition->setExtents(extents.isValidExtents() ? extents : WzGeExtents3d(), state.maxLineweightIndex());
+    pDefinition->m_viewWords.setAwareFlags(viewIndex, state.awareFlags());
+    pDefinition->m_viewWords.setValid(true, viewIndex);
+    if (pDefinition->m_stamps.size() <= viewIndex) pDefinition->m_stamps.resize(std::size_t(viewIndex) + 1);
+    pDefinition->m_stamps[viewIndex] = pModel->recordingStamp(viewIndex);
 }
 
 void WzGsSharedRefDefinition::playAll(WzGsCacheVectorizer& vectorizer, std::int32_t displayType)

@@ -21,6 +21,7 @@ class WzGiDrawable;
 class WzGsBaseModel;
 class WzGsCacheVectorizer;
 class WzGsMtQueue;
+class WzGsMtQueueItem;
 class WzGsUpdateContext;
 struct WzGsRecordingStamp;
 struct WzGsSdWaiter;
@@ -81,12 +82,21 @@ public:
     // made under the view's present mapping to the device.
     bool isValidFor(const WzGsBaseModel& model, std::uint32_t viewIndex) const;
     // Records the block once for the context's view while the vectorizer
-    // draws under the definition's own space (the reference's scale alone):
-    // the content's extents (in that space), largest lineweight index and
-    // view dependencies become the definition's, valid for the view. An
-    // aborted pass leaves it not valid. The results are answered too.
-    void update(WzGsUpdateContext& context, WzGsBaseModel& model, WzGiDrawable* pBlock, WzGeExtents3d& extents,
-                std::int32_t& lineweight, std::uint32_t& aware);
+    // draws under the definition's own space (the reference's scale alone),
+    // under an update state of its own below the shared reference's: what
+    // the content covers (in that space), its largest lineweight index and
+    // view dependencies gather in that state, and its release makes them
+    // the definition's, valid for the view (definitionFinaliser). An
+    // aborted pass, or a recording its chain gave up, leaves it not valid.
+    void update(WzGsUpdateContext& context, WzGsBaseModel& model, WzGiDrawable* pBlock);
+    // The release callback of the state update() draws under (argument: the
+    // block's node, null when it has none). Shareable: the state's results
+    // become the definition's for the state's view. Not: the parent state
+    // is not shareable either, and when the chain gave the recording up
+    // (its root marked) the definition leaves the block node's map, and a
+    // content that depends on where it stands (0x200000) stops the block's
+    // sharing.
+    static void definitionFinaliser(void* pBlockNode, WzGsUpdateState& state);
     // Plays every node's recording straight into the vectorizer, each
     // entity node as its display type says (nested contents not followed).
     void playAll(WzGsCacheVectorizer& vectorizer, std::int32_t displayType);
@@ -113,6 +123,8 @@ public:
     // 0: unowned; else who claimed it (the culling test claims with 1).
     std::uint32_t owner() const noexcept { return m_owner.load(std::memory_order_acquire); }
     void setOwner(std::uint32_t owner) noexcept { m_owner.store(owner, std::memory_order_release); }
+    // The owner field itself, which a shared-reference chain claims.
+    std::atomic<std::uint32_t>& ownerSlot() noexcept { return m_owner; }
     std::uint32_t mtFlags() const noexcept { return m_mtFlags.load(std::memory_order_acquire); }
     void addMtFlags(std::uint32_t bits) noexcept { m_mtFlags.fetch_or(bits, std::memory_order_acq_rel); }
     bool keptForReuse() const noexcept { return m_keptForReuse; }
@@ -149,6 +161,9 @@ public:
     bool parkWhileBuilding(WzGsUpdateStatePtr state);
     // The states parked for the build that runs.
     std::uint32_t parkedCount() const;
+    // While a build runs, the item goes to its wait queue too, for the
+    // workers waiting on the build to share; false when none runs.
+    bool queueForWaiters(WzGsMtQueueItem* pItem);
     WzGsUpdateState* builder() const noexcept { return m_builder.get(); }
     WzGsMtQueue* waitQueue() const noexcept;
     // The workers waiting for the build that runs.

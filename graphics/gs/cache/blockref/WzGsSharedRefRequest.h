@@ -13,6 +13,7 @@
 
 class WzGiSubEntityTraitsData;
 class WzGsBaseModel;
+class WzGsCacheVectorizer;
 class WzGsCullingVolume;
 
 struct WzGsSharedRefRequest
@@ -35,6 +36,9 @@ struct WzGsSharedRefRequest
     // The vectorizer's culling object (null: nothing culls) and the view
     // the pass is for, by its index in the model.
     const WzGsCullingVolume* pCullingObject = nullptr;
+    // Measures a shared reference's extents for the culling test when it
+    // measures by drawing (null: the turned box is taken).
+    WzGsCacheVectorizer* pVectorizer = nullptr;
     const WzGsBaseModel* pModel = nullptr;
     std::uint32_t viewIndex = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/spatialindex/WzSiShapes.h"
@@ -119,8 +120,40 @@ bool WzGsSharedReferenceImpl::placeExtents(const WzGeExtents3d& own, WzGeExtents
     return true;
 }
 
+bool WzGsSharedReferenceImpl::placeExtents(WzGsCacheVectorizer& vectorizer, const WzGeExtents3d& own,
+                                           WzGeExtents3d& extents, bool measuringFlag)
+{
+    if (!own.isValidExtents()) return false;
+    const WzGeVector3d& x = m_placement.xAxis;
+    const auto offAxis = [](double c) { return std::fabs(std::fabs(c) - 1.0) > 1e-10; };
+    if (offAxis(x.x) && offAxis(x.y) && offAxis(x.z) && vectorizer.measuresByDrawing())
+    {
+        const bool wasMeasuring = (vectorizer.gsFlags() & WzGsCacheVectorizer::kMeasuringByDrawing) != 0;
+        if (measuringFlag) vectorizer.setGsFlags(WzGsCacheVectorizer::kMeasuringByDrawing, true);
+        struct Back
+        {
+            WzGsCacheVectorizer& vect;
+            bool restore;
+            bool was;
+            ~Back()
+            {
+                if (restore) vect.setGsFlags(WzGsCacheVectorizer::kMeasuringByDrawing, was);
+            }
+        } back{vectorizer, measuringFlag, wasMeasuring};
+        const auto play = [](void* pSelf, WzGsCacheVectorizer& vect)
+        { static_cast<WzGsSharedReferenceImpl*>(pSelf)->playAll(vect, 3); };
+        WzGeExtents3d measured;
+        if (vectorizer.measurePlayed(play, this, measured) && measured.isValidExtents())
+        {
+            extents = measured;
+            return true;
+        }
+    }
+    return placeExtents(own, extents);
+}
+
 bool WzGsSharedReferenceImpl::admittedByCulling(const WzGsCullingVolume* pCullingObject, const WzGsBaseModel* pModel,
-                                                std::uint32_t viewIndex)
+                                                std::uint32_t viewIndex, WzGsCacheVectorizer* pVectorizer)
 {
     if (!m_definition) return false;
     if (!pCullingObject) return true;
@@ -135,7 +168,9 @@ bool WzGsSharedReferenceImpl::admittedByCulling(const WzGsCullingVolume* pCullin
         }
     }
     WzGeExtents3d box;
-    if (!placedExtents(box)) return false;
+    const bool placed = pVectorizer ? placeExtents(*pVectorizer, m_definition->extents(), box, true)
+                                    : placedExtents(box);
+    if (!placed) return false;
     const std::int32_t seen = pCullingObject->cullTest(box);
     return (m_definition->owner() == kOwnedVisible && seen == -1) ||
            (m_definition->owner() == kOwnedCulled && seen == 1);
@@ -272,8 +307,56 @@ void WzGsSharedReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& 
     if (!seen.valid) return;
     aware = seen.aware;
     lineweight = std::int32_t(seen.maxLineweightIndex);
-    if (!placeExtents(seen.extents, extents)) extents = WzGeExtents3d();
+    if (!placeExtents(context.vectorizer(), seen.extents, extents, false)) extents = WzGeExtents3d();
 }
+
+WzGeMatrix3d WzGsSharedReferenceImpl::definitionMatrix(const WzGeMatrix3d& current, bool viewDependent) const
+{
+    WzGsReferencePlacement now;
+    if (!now.decompose(current)) return WzGeMatrix3d();
+    const WzGeTolerance& tol = WzGeSettings::defaultTolerance;
+    const bool same = now.origin.isEqualTo(m_placement.origin, tol) && now.xAxis.isEqualTo(m_placement.xAxis, tol) &&
+                      now.yAxis.isEqualTo(m_placement.yAxis, tol) && now.zAxis.isEqualTo(m_placement.zAxis, tol);
+    // A drawing that needed the view is recorded under exactly what the
+    // vectorizer holds, the placement taken off.
+    if (!viewDependent || same) return recordingScaling();
+    return placementMatrix().inverse() * current;
+}
+
+namespace
+{
+// The update state the reference records its definition under: a new node
+// of the shared-reference chain, current while the definition records, let
+// go on every way out with the previous state current again. A recording
+// that throws is not shareable.
+class SrStateScope
+{
+public:
+    SrStateScope(WzGsUpdateContext& context, WzGsSharedReferenceImpl& reference)
+        : m_context(context),
+          m_pPrevious(context.currentState()),
+          m_state(WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context, &reference))),
+          m_exceptions(std::uncaught_exceptions())
+    {
+        m_context.setCurrentState(m_state.get(), true);
+        m_state->addReleaseCallback(&reference, &WzGsSharedReferenceImpl::sharedReferenceFinaliser);
+    }
+    ~SrStateScope()
+    {
+        if (std::uncaught_exceptions() > m_exceptions) m_state->setShareable(false);
+        m_context.setCurrentState(m_pPrevious.get(), true);
+        m_state.reset();
+    }
+    SrStateScope(const SrStateScope&) = delete;
+    SrStateScope& operator=(const SrStateScope&) = delete;
+
+private:
+    WzGsUpdateContext& m_context;
+    WzGsUpdateStatePtr m_pPrevious;
+    WzGsUpdateStatePtr m_state;
+    int m_exceptions;
+};
+}  // namespace
 
 void WzGsSharedReferenceImpl::recordDefinition(WzGsUpdateContext& context, WzGsBaseModel& model, WzGiDrawable* pBlock)
 {
@@ -283,24 +366,63 @@ void WzGsSharedReferenceImpl::recordDefinition(WzGsUpdateContext& context, WzGsB
     WzGsCacheVectorizer& vect = context.vectorizer();
     WzGiBaseVectorizer& gi = vect.giVectorizer();
     const WzGeMatrix3d current = gi.WzGiBaseVectorizer::getModelToWorldTransform();
-    const WzGeMatrix3d toDefinition = current.inverse() * recordingScaling();
+    const WzGsUpdateState* pOuter = context.currentState();
+    const WzGeMatrix3d toDefinition =
+        definitionMatrix(current, pOuter && (pOuter->flags() & WzGsUpdateState::kViewDependent));
+    m_aborted = false;
+    m_recordViewIndex = context.viewIndexOfModel(&model);
+    SrStateScope state(context, *this);
     WzGiWorldGeometry& geometry = vect.logTarget();
-    geometry.pushModelTransform(toDefinition);
+    geometry.pushModelTransform(current.inverse() * toDefinition);
     vect.pushPlacement(placementMatrix(), WzGsCacheVectorizer::kPlacementRegen);
+    vect.pushRecordingPlacement(placementMatrix());
     struct Back
     {
         WzGsCacheVectorizer& vect;
         WzGiWorldGeometry& geometry;
         ~Back()
         {
+            vect.popRecordingPlacement();
             vect.popPlacement(WzGsCacheVectorizer::kPlacementRegen);
             geometry.popModelTransform();
         }
     } back{vect, geometry};
+    m_definition->update(context, model, pBlock);
+}
+
+void WzGsSharedReferenceImpl::sharedReferenceFinaliser(void* pReference, WzGsUpdateState& state)
+{
+    auto* pSelf = static_cast<WzGsSharedReferenceImpl*>(pReference);
+    if (!state.isShareable())
+    {
+        // What an enclosing recording of a shared definition gathers holds
+        // this recording's loss too; a parent that was not shareable before
+        // does not become so here. A level on no chain (the container's)
+        // keeps what it gathers from its other children.
+        if (WzGsUpdateState* pParent = state.parent())
+            if (pParent->sharedChain()) pParent->setShareable(false);
+        const WzGsSharedRefChain* pChain = state.sharedChain();
+        if (pChain && !pChain->parent() && pChain->root()->isMarked()) pSelf->m_aborted = true;
+        return;
+    }
+    WzGsUpdateContext* pContext = state.root() ? state.root()->callerContext() : nullptr;
+    WzGsSharedRefDefinition* pDefinition = pSelf->m_definition.get();
+    if (!pContext || !pDefinition) return;
+    std::uint32_t aware = 0;
+    std::uint32_t lineweight = 0;
     WzGeExtents3d own;
-    std::int32_t ownLineweight = 0;
-    std::uint32_t ownAware = 0;
-    m_definition->update(context, model, pBlock, own, ownLineweight, ownAware);
+    {
+        WzMutexGuard guard(pDefinition->lock());
+        aware = pDefinition->viewWords().awareFlags(pSelf->m_recordViewIndex);
+        lineweight = pDefinition->maxLineweightIndex();
+        own = pDefinition->extents();
+    }
+    pContext->addAwareFlags(aware);
+    // The context's results were handed to the state left just before: the
+    // placed extents are all it holds.
+    WzGeExtents3d placed;
+    pContext->addResults(pSelf->placeExtents(pContext->vectorizer(), own, placed, false) ? placed : WzGeExtents3d(),
+                         lineweight);
 }
 
 bool WzGsSharedReferenceImpl::placementSensitive(std::uint32_t viewIndex) const

@@ -10,6 +10,7 @@ class WzGiDrawable;
 class WzGsCullingVolume;
 class WzGsBaseModel;
 class WzGsUpdateContext;
+class WzGsUpdateState;
 
 class WzGsSharedReferenceImpl : public WzGsBlockReferenceNodeImpl
 {
@@ -78,6 +79,12 @@ public:
     bool placedExtents(WzGeExtents3d& extents) const;
     // The same for extents in the definition's space.
     bool placeExtents(const WzGeExtents3d& own, WzGeExtents3d& extents) const;
+    // The same, except that contents turned off every coordinate axis are
+    // measured by drawing them under the placement when the vectorizer
+    // measures so (with its measuring flag set for the time when asked,
+    // as the culling test asks).
+    bool placeExtents(WzGsCacheVectorizer& vectorizer, const WzGeExtents3d& own, WzGeExtents3d& extents,
+                      bool measuringFlag);
     // Who claims a definition (its owner): the culling test, for content
     // recorded wholly visible; a claimant for content wholly culled.
     enum Owner : std::uint32_t
@@ -92,19 +99,37 @@ public:
     // culling object finds on the claimed side (wholly inside for content
     // recorded visible, wholly outside for content culled) may play it: one
     // across the boundary draws its own. False without extents too.
+    // (pVectorizer, when given, measures the reference's extents.)
     bool admittedByCulling(const WzGsCullingVolume* pCullingObject, const WzGsBaseModel* pModel,
-                           std::uint32_t viewIndex);
+                           std::uint32_t viewIndex, WzGsCacheVectorizer* pVectorizer = nullptr);
     bool aborted() const noexcept { return m_aborted; }
     void setAborted(bool aborted) noexcept { m_aborted = aborted; }
 
+    // What the definition is recorded under, relative to the vectorizer's
+    // transform (current): the key's scaling, unless the drawing needed the
+    // view and the transform no longer places it where this reference
+    // stands (then the placement taken off the transform); the identity when
+    // the transform has no placement.
+    WzGeMatrix3d definitionMatrix(const WzGeMatrix3d& current, bool viewDependent) const;
+    // The release callback of the state a recording of the definition runs
+    // under (argument: the reference). Shareable: the definition's results
+    // for the view, placed, go to the context that owns the state. Not: the
+    // parent state is not shareable either; a chain given up at this
+    // reference (its node the root, marked) aborts the sharing (aborted()).
+    static void sharedReferenceFinaliser(void* pReference, WzGsUpdateState& state);
+
 private:
     ~WzGsSharedReferenceImpl() override = default;
-    // The block recorded once more into the definition, in its own space.
+    // The block recorded once more into the definition, in its own space,
+    // under an update state of its own on a new node of the shared-reference
+    // chain.
     void recordDefinition(WzGsUpdateContext& context, WzGsBaseModel& model, WzGiDrawable* pBlock);
 
     WzSmartPtr<WzGsSharedRefDefinition> m_definition;
     WzGsReferencePlacement m_placement;
     bool m_aborted = false;
+    // The view index of the model the last recording was made for.
+    std::uint32_t m_recordViewIndex = 0;
     bool m_lastSensitive = false;
     bool m_yielded = false;
 };

@@ -39,12 +39,16 @@ bool WzGsWorldDrawRegenUpdate::updateNode(WzGsEntityNode& node)
 {
     WzGsCacheVectorizer& vect = m_context.vectorizer();
     node.update(m_context, nullptr, m_pIndex);
-    const WzGsUpdateState* pState = m_context.currentState();
-    if (pState)
+    // Recorded for a shared definition while the view culls: what the
+    // culling object would not show wholly gives the recording up.
+    if (WzGeExtents3d box; node.extentsInView(nullptr, box)) vect.cullRecorded(box);
+    if (WzGsUpdateState* pState = m_context.currentState())
     {
         const WzGsSharedRefChain* pChain = pState->sharedChain();
-        const WzGsSharedRefChain* pRoot = pChain ? const_cast<WzGsSharedRefChain*>(pChain)->root() : nullptr;
-        if (!pState->isShareable() || (pRoot && pRoot->isMarked()))
+        // A chain given up while this content records: what is gathered
+        // under the state can no longer be shared.
+        if (pChain && pChain->root()->isMarked()) pState->setShareable(false);
+        if (!pState->isShareable())
         {
             m_awareness |= vect.awareFlags();
             return false;

@@ -4,8 +4,11 @@
 // the next (blocks inserting each other, met by several workers at once) is
 // refused to exactly one of them, so that every worker finishes. A state
 // parked while another worker builds is kept until the build ends; the
-// builder's own thread and a definition no one builds park nothing.
+// builder's own thread and a definition no one builds park nothing. States
+// parked for one definition are queued together, and go to the builds
+// waiting on that definition or on one enclosing it.
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -17,8 +20,13 @@
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/cache/blockref/WzGsSharedRefDefinition.h"
 #include "graphics/gs/mt/WzGsMtContext.h"
+#include "graphics/gs/mt/WzGsMtQueue.h"
+#include "graphics/gs/mt/WzGsMtScheduler.h"
 #include "gs/support/GsCacheVectorizer.h"
 #include "gs/support/GsFixture.h"
+#include "gs/support/GsPassContainer.h"
+#include "gs/support/GsSharedReferences.h"
+#include "gs/support/GsTestThreadPool.h"
 #include "runtime/host/WzMutex.h"
 
 namespace gstest
@@ -36,22 +44,6 @@ struct SrbCountedThreads
 {
     SrbCountedThreads() { globalThreadCounter().increase(); }
     ~SrbCountedThreads() { globalThreadCounter().decrease(); }
-};
-
-// The container the pass runs over.
-class SrbContainer : public WzGsNode
-{
-public:
-    void drawableDestroyed() override {}
-    WzGsModel* model() const override { return pModel; }
-    void update(WzGsUpdateContext&, WzGsContainerNode*, WzSiSpatialIndex*) override {}
-    bool extentsInView(const WzGsViewImpl*, WzGeExtents3d&) const override { return false; }
-    std::uint32_t maxLineweight() const override { return 0; }
-    std::uint32_t awareFlags(std::uint32_t) const override { return 0; }
-    bool isReference() const override { return false; }
-    void setVisibilityMask(std::uint32_t) override {}
-
-    WzGsModel* pModel = nullptr;
 };
 
 using SrbCheck = WzGsSharedRefDefinition::MtCheck;
@@ -103,7 +95,7 @@ protected:
 
     WzSmartPtr<GsRecordingView> view;
     WzGsBaseModelPtr model;
-    SrbContainer container;
+    GsPassContainer container;
     SrbRun run;
     std::unique_ptr<WzGsUpdateRoot> root;
 };
@@ -234,5 +226,70 @@ TEST_F(SharedRefBuildThreadSafetyTest, AStateParksOnlyWhileAnotherWorkerBuilds)
     builder.join();
     waiter.join();
     EXPECT_EQ(d->parkedCount(), 0u);
+}
+
+// States parked on the chain nodes of three references: "a" drawn inside
+// the recording of "outer" (whose build runs), "b" at the container's
+// level, and states of no definition. Queued by a worker with no one idle,
+// each definition's states form one pinned item, those of no definition
+// one more; the item of "a" also goes to the wait queue of the build of
+// "outer", which encloses it, for the workers waiting on that build.
+TEST_F(SharedRefBuildThreadSafetyTest, StatesParkedForOneDefinitionAreQueuedTogetherAndToTheBuildsEnclosingIt)
+{
+    const SrbCountedThreads counted;
+    GsTestThreadPool* pPool = installTestThreadPool(4);
+    ASSERT_TRUE(pPool);
+    {
+        GsCacheTestVectorizer vect;
+        vect.pView = view.get();
+        WzGsUpdateContext context(vect, *root, run);
+        const WzSmartPtr<WzGsSharedReferenceImpl> outer = gsNewSharedReference(newDefinition());
+        const WzSmartPtr<WzGsSharedReferenceImpl> a = gsNewSharedReference(newDefinition());
+        const WzSmartPtr<WzGsSharedReferenceImpl> b = gsNewSharedReference(newDefinition());
+        ASSERT_EQ(check(context, *outer->definition()), SrbCheck::kBuild);
+        WzGsUpdateState* pTop = context.currentState();
+        auto outerState = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context, outer.get()));
+        const auto parked = [&](WzGsUpdateState* pUnder, WzGsSharedReferenceImpl* pReference)
+        {
+            context.setCurrentState(pUnder, false);
+            return WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context, pReference));
+        };
+        std::vector<WzGsUpdateStatePtr> states = {
+            parked(outerState.get(), a.get()), parked(pTop, nullptr),  parked(pTop, b.get()),
+            parked(outerState.get(), a.get()), parked(pTop, nullptr),  parked(pTop, b.get()),
+            parked(outerState.get(), a.get()),
+        };
+        context.setCurrentState(pTop, false);
+        const auto keyOf = [](const WzGsUpdateState* p)
+        {
+            const WzGsSharedRefChain* pChain = p->sharedChain();
+            return pChain ? pChain->definition() : nullptr;
+        };
+        {
+            WzGsMtScheduler scheduler(*pPool, 4);
+            scheduler.startIdleFrom(4);
+            scheduler.queueStates(0, states);
+            EXPECT_EQ(scheduler.queueOf(0).size(), 3u);
+            // Taken in the order queued: each definition's states in one run.
+            std::vector<const WzGsSharedRefDefinition*> taken;
+            WzGsUpdateStatePtr s;
+            WzGsEntityNode* pNode = nullptr;
+            bool stateOnly = false;
+            while (scheduler.queueOf(0).takeNext(s, pNode, stateOnly)) taken.push_back(keyOf(s.get()));
+            ASSERT_EQ(taken.size(), states.size());
+            std::vector<const WzGsSharedRefDefinition*> runs;
+            for (const WzGsSharedRefDefinition* p : taken)
+                if (runs.empty() || runs.back() != p) runs.push_back(p);
+            EXPECT_EQ(runs.size(), 3u);
+            EXPECT_EQ(std::count(taken.begin(), taken.end(), a->definition()), 3);
+            EXPECT_EQ(std::count(taken.begin(), taken.end(), b->definition()), 2);
+            ASSERT_NE(outer->definition()->waitQueue(), nullptr);
+            EXPECT_EQ(outer->definition()->waitQueue()->size(), 1u);
+        }
+        outer->definition()->finishBuild();
+        states.clear();
+        outerState = nullptr;
+    }
+    removeTestThreadPool();
 }
 }  // namespace gstest
