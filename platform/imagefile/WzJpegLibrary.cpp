@@ -19,14 +19,26 @@
     X(jpeg_std_error, 1) \
     X(jpeg_write_scanlines, 3)
 
+// The library of the interface the header declares: 6b's (62) is named by
+// its version, the later ones (70, 80, 90) by their major version alone.
+#if JPEG_LIB_VERSION < 70
+#define WZ_JPEG_SONAME_VERSION JPEG_LIB_VERSION
+#elif JPEG_LIB_VERSION < 80
+#define WZ_JPEG_SONAME_VERSION 7
+#elif JPEG_LIB_VERSION < 90
+#define WZ_JPEG_SONAME_VERSION 8
+#elif JPEG_LIB_VERSION < 100
+#define WZ_JPEG_SONAME_VERSION 9
+#else
+#error "the file name of this libjpeg's library is not known"
+#endif
 #define WZ_JPEG_SONAME(version) "libjpeg.so." WZ_FORWARDED_STRINGIZE(version)
 
 namespace {
 
 struct JpegFunctions
 {
-    // The library of the interface the header declares (62 for 6b's).
-    void* pLibrary = wz::platform::openRequiredSharedLibrary(WZ_JPEG_SONAME(JPEG_LIB_VERSION));
+    void* pLibrary = wz::platform::openRequiredSharedLibrary(WZ_JPEG_SONAME(WZ_JPEG_SONAME_VERSION));
     WZ_JPEG_FUNCTIONS(WZ_FORWARDED_MEMBER)
 };
 

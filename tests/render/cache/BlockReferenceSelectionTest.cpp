@@ -442,6 +442,38 @@ TEST_F(BlockReferenceSelectionTest, HostileInsertsTellTheSamePathsThroughTheirNo
         array->setRotation(0.3);
         brsAppend(space, array.get());
     }
+    // Arrays of spacing too large to add up (and overflowing only once
+    // placed), with an attribute; a mirrored one (without: drawn whole, its
+    // attributes are numbered on from cell to cell).
+    const struct
+    {
+        double columnSpacing, rowSpacing, xScale;
+        WzGePoint3d at;
+        bool attribute = true;
+    } arrays[] = {
+        {1e300, 1e300, 1e10, {13740, -560, 0}},
+        {1e308, 1e308, 1.0, {13520, -680, 0}},
+        {30.0, 25.0, -1.0, {13790, -650, 0}, false},
+    };
+    for (const auto& a : arrays)
+    {
+        WzSmartPtr<WzDbMInsertBlock> array = WzDbMInsertBlock::createObject();
+        array->setColumns(3);
+        array->setRows(2);
+        array->setColumnSpacing(a.columnSpacing);
+        array->setRowSpacing(a.rowSpacing);
+        array->setBlockTableRecord(plain);
+        array->setPosition(a.at);
+        array->setScaleFactors(WzGeScale3d(a.xScale, 1, 1));
+        brsAppend(space, array.get());
+        if (!a.attribute) continue;
+        WzSmartPtr<WzDbAttribute> attribute = WzDbAttribute::createObject();
+        attribute->setTag(WzString(u"T"));
+        attribute->setTextString(WzString(u"cell"));
+        attribute->setHeight(4.0);
+        attribute->setPosition(a.at + WzGeVector3d(2, 2, 0));
+        array->appendAttribute(attribute.get());
+    }
     const WzDbObjectId nan = lineBlock(u"SelNaN");
     {
         WzDbObjectPtr p = nan.openOrThrow(WzDb::kForWrite);
@@ -476,14 +508,23 @@ TEST_F(BlockReferenceSelectionTest, HostileInsertsTellTheSamePathsThroughTheirNo
         {"crossing polygon over the array of negative spacing", WzGiSelectProc::kCrossingPolygon,
          {{13370, -620}, {13470, -620}, {13420, -540}}, true},
         {"window over the block that is not a number", WzGiSelectProc::kWindow, {{13550, -650}, {13650, -550}}, false},
+        {"window over the array overflowing once placed", WzGiSelectProc::kWindow, {{13730, -570}, {13760, -510}},
+         false},
+        {"window over the array of spacing too large", WzGiSelectProc::kWindow, {{13510, -690}, {13540, -660}}, true},
+        {"window over the mirrored array", WzGiSelectProc::kWindow, {{13700, -660}, {13800, -600}}, true},
+        {"pick on the first cell of the mirrored array", WzGiSelectProc::kCrossing, {{13785, -645}}, true},
         {"crossing over everything here", WzGiSelectProc::kCrossing, {{12950, -700}, {13800, -500}}, true},
         {"window over everything here", WzGiSelectProc::kWindow, {{12950, -700}, {13800, -500}}, true},
     };
+    // Arrays repeating their first cell, and kept cell by cell.
+    for (const bool perCell : {false, true})
+    {
+    SCOPED_TRACE(perCell ? "cell by cell" : "repeated");
     std::vector<WzStaticRxObject<BrsReactor>> told[2] = {std::vector<WzStaticRxObject<BrsReactor>>(cases.size() + 1),
                                                          std::vector<WzStaticRxObject<BrsReactor>>(cases.size() + 1)};
     for (const bool nodes : {false, true})
     {
-        const Shown s = show(nodes, true, WzGePoint3d(12950, -700, 0), WzGePoint3d(13800, -500, 0));
+        const Shown s = show(nodes, !perCell, WzGePoint3d(12950, -700, 0), WzGePoint3d(13800, -500, 0));
         ASSERT_TRUE(s.model);
         for (std::size_t k = 0; k < cases.size(); ++k)
         {
@@ -505,6 +546,7 @@ TEST_F(BlockReferenceSelectionTest, HostileInsertsTellTheSamePathsThroughTheirNo
         SCOPED_TRACE(k < cases.size() ? cases[k].what : "crossing over a frame not drawn again");
         if (k < cases.size() && cases[k].hits) EXPECT_FALSE(told[0][k].told.empty());
         EXPECT_EQ(told[1][k].told, told[0][k].told);
+    }
     }
 }
 }  // namespace layouttest
