@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "render/text/WzFont.h"
 #include "runtime/host/WzMutex.h"
@@ -32,12 +33,17 @@ struct ShxGlyph
     std::vector<std::array<double, 6>> arcs;
     // centre x, y, radius
     std::vector<std::array<double, 3>> circles;
+    // The box measuring gathers for the glyph without decoration lines, made
+    // on first use (every text measured in the font asks it again).
+    mutable WzGeExtents3d extentsBox;
+    mutable bool extentsBoxKept = false;
 
     void clearGeometry()
     {
         polylines.clear();
         arcs.clear();
         circles.clear();
+        extentsBoxKept = false;
     }
 };
 
@@ -100,6 +106,13 @@ class WzShxFont : public WzFont
                           const WzGlyphDrawOptions& options, SequenceHandle* pHandle);
     WzResult emitGlyphInContextSeq(char16_t ch, WzGeVector2d& advance, WzGiCommonDraw* pDraw,
                                    const WzGlyphDrawOptions& options, SequenceHandle* pHandle);
+
+    // What drawing the glyph for extents gathers in its own frame, as a
+    // calculator without thickness gathers the lines it draws (the box and
+    // the decoration lines) replaces `local`; the advance and status as
+    // drawing gives them.
+    WzResult glyphExtentsBox(char16_t ch, WzGeVector2d& advance, const WzGlyphDrawOptions& options,
+                             SequenceHandle* pHandle, WzGeExtents3d& local);
 
     double heightAbove() const override { return m_above; }
     double depthBelow() const override { return m_below; }
