@@ -949,46 +949,11 @@ void emitShxExtentsLines(const ShxGlyph& glyph, const WzGlyphDrawOptions& option
 }
 }  // namespace
 
-WzResult WzShxFont::emitGlyphImpl(char16_t ch, WzGeVector2d& advance, WzGiConveyorGeometry* pSink,
-                                  const WzGlyphDrawOptions& options, SequenceHandle* pHandle)
+template <class Use>
+WzResult WzShxFont::withGlyph(char16_t ch, WzGeVector2d& advance, const WzGlyphDrawOptions& options, bool forExtents,
+                              SequenceHandle* pHandle, Use&& use)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock.section());
-    WzResult status = eOk;
-    const ShxGlyph* pGlyph = glyphLocked(ch, options, false, pHandle, status);
-    if (!pGlyph)
-    {
-        advance = WzGeVector2d(0.0, 0.0);
-        return status;
-    }
-    advance = pGlyph->advance;
-    if (pSink)
-    {
-        const WzGeVector3d normal(0.0, 0.0, 1.0);
-        std::size_t first = 0;
-        for (const std::int32_t n : pGlyph->polylines.counts)
-        {
-            pSink->polylineProc(static_cast<std::uint32_t>(n), pGlyph->polylines.points.data() + first, &normal,
-                                nullptr, -1);
-            first += static_cast<std::size_t>(n);
-        }
-        for (const auto& a : pGlyph->arcs)
-            pSink->circArc3ptProc(WzGePoint3d(a[0], a[1], 0.0), WzGePoint3d(a[2], a[3], 0.0),
-                                  WzGePoint3d(a[4], a[5], 0.0));
-        for (const auto& c : pGlyph->circles) pSink->circleProc(WzGePoint3d(c[0], c[1], 0.0), c[2], normal);
-        emitShxDecorations(options, m_above, advance.x, [&](double xa, double ya, double xb, double yb) {
-            const WzGePoint3d line[2] = {WzGePoint3d(xa, ya, 0.0), WzGePoint3d(xb, yb, 0.0)};
-            pSink->polylineProc(2, line, &normal, nullptr, -1);
-        });
-    }
-    advance.x *= options.tracking;
-    return status;
-}
-
-WzResult WzShxFont::emitGlyphInContextImpl(char16_t ch, WzGeVector2d& advance, WzGiCommonDraw* pDraw,
-                                           const WzGlyphDrawOptions& options, SequenceHandle* pHandle)
-{
-    std::lock_guard<std::recursive_mutex> guard(m_lock.section());
-    const bool forExtents = pDraw && pDraw->regenType() == kWzGiForExtents;
     WzResult status = eOk;
     const ShxGlyph* pGlyph = glyphLocked(ch, options, forExtents, pHandle, status);
     if (!pGlyph)
@@ -997,68 +962,90 @@ WzResult WzShxFont::emitGlyphInContextImpl(char16_t ch, WzGeVector2d& advance, W
         return status;
     }
     advance = pGlyph->advance;
-    WzGiGeometry* pGeometry = pDraw ? pDraw->rawGeometry() : nullptr;
-    if (pGeometry)
-    {
+    use(*pGlyph);
+    advance.x *= options.tracking;
+    return status;
+}
+
+WzResult WzShxFont::emitGlyphImpl(char16_t ch, WzGeVector2d& advance, WzGiConveyorGeometry* pSink,
+                                  const WzGlyphDrawOptions& options, SequenceHandle* pHandle)
+{
+    return withGlyph(ch, advance, options, false, pHandle, [&](const ShxGlyph& glyph) {
+        if (!pSink) return;
+        const WzGeVector3d normal(0.0, 0.0, 1.0);
+        std::size_t first = 0;
+        for (const std::int32_t n : glyph.polylines.counts)
+        {
+            pSink->polylineProc(static_cast<std::uint32_t>(n), glyph.polylines.points.data() + first, &normal,
+                                nullptr, -1);
+            first += static_cast<std::size_t>(n);
+        }
+        for (const auto& a : glyph.arcs)
+            pSink->circArc3ptProc(WzGePoint3d(a[0], a[1], 0.0), WzGePoint3d(a[2], a[3], 0.0),
+                                  WzGePoint3d(a[4], a[5], 0.0));
+        for (const auto& c : glyph.circles) pSink->circleProc(WzGePoint3d(c[0], c[1], 0.0), c[2], normal);
+        emitShxDecorations(options, m_above, advance.x, [&](double xa, double ya, double xb, double yb) {
+            const WzGePoint3d line[2] = {WzGePoint3d(xa, ya, 0.0), WzGePoint3d(xb, yb, 0.0)};
+            pSink->polylineProc(2, line, &normal, nullptr, -1);
+        });
+    });
+}
+
+WzResult WzShxFont::emitGlyphInContextImpl(char16_t ch, WzGeVector2d& advance, WzGiCommonDraw* pDraw,
+                                           const WzGlyphDrawOptions& options, SequenceHandle* pHandle)
+{
+    const bool forExtents = pDraw && pDraw->regenType() == kWzGiForExtents;
+    return withGlyph(ch, advance, options, forExtents, pHandle, [&](const ShxGlyph& glyph) {
+        WzGiGeometry* pGeometry = pDraw ? pDraw->rawGeometry() : nullptr;
+        if (!pGeometry) return;
         const WzGeVector3d normal(0.0, 0.0, 1.0);
         auto line = [&](const WzGePoint3d (&pts)[2]) { pGeometry->polyline(2, pts, &normal, -1); };
         if (forExtents)
-            emitShxExtentsLines(*pGlyph, options, m_above, line);
+            emitShxExtentsLines(glyph, options, m_above, line);
         else
         {
             std::size_t first = 0;
-            for (const std::int32_t n : pGlyph->polylines.counts)
+            for (const std::int32_t n : glyph.polylines.counts)
             {
-                pGeometry->polyline(static_cast<std::uint32_t>(n), pGlyph->polylines.points.data() + first, &normal,
+                pGeometry->polyline(static_cast<std::uint32_t>(n), glyph.polylines.points.data() + first, &normal,
                                     -1);
                 first += static_cast<std::size_t>(n);
             }
-            for (const auto& a : pGlyph->arcs)
+            for (const auto& a : glyph.arcs)
                 pGeometry->circularArc(WzGePoint3d(a[0], a[1], 0.0), WzGePoint3d(a[2], a[3], 0.0),
                                        WzGePoint3d(a[4], a[5], 0.0), 0);
-            for (const auto& c : pGlyph->circles) pGeometry->circle(WzGePoint3d(c[0], c[1], 0.0), c[2], normal);
+            for (const auto& c : glyph.circles) pGeometry->circle(WzGePoint3d(c[0], c[1], 0.0), c[2], normal);
             emitShxDecorations(options, m_above, advance.x, [&](double xa, double ya, double xb, double yb) {
                 line({WzGePoint3d(xa, ya, 0.0), WzGePoint3d(xb, yb, 0.0)});
             });
         }
-    }
-    advance.x *= options.tracking;
-    return status;
+    });
 }
 
 WzResult WzShxFont::glyphExtentsBox(char16_t ch, WzGeVector2d& advance, const WzGlyphDrawOptions& options,
                                     SequenceHandle* pHandle, WzGeExtents3d& local)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock.section());
-    WzResult status = eOk;
-    const ShxGlyph* pGlyph = glyphLocked(ch, options, true, pHandle, status);
-    if (!pGlyph)
-    {
-        advance = WzGeVector2d(0.0, 0.0);
-        return status;
-    }
-    advance = pGlyph->advance;
-    const auto gather = [](WzGeExtents3d& box) {
-        return [&box](const WzGePoint3d (&pts)[2]) { wzGiAddPoints(box, 2, pts); };
-    };
-    constexpr std::uint16_t kDecorations =
-        WzGlyphDrawOptions::kUnderline | WzGlyphDrawOptions::kOverline | WzGlyphDrawOptions::kStrikethrough;
     local = WzGeExtents3d();
-    if (options.flags & kDecorations)
-        emitShxExtentsLines(*pGlyph, options, m_above, gather(local));
-    else
-    {
-        // The box depends on the record alone (which a rebuild clears).
-        if (!pGlyph->extentsBoxKept)
+    return withGlyph(ch, advance, options, true, pHandle, [&](const ShxGlyph& glyph) {
+        const auto gather = [](WzGeExtents3d& box) {
+            return [&box](const WzGePoint3d (&pts)[2]) { wzGiAddPoints(box, 2, pts); };
+        };
+        constexpr std::uint16_t kDecorations =
+            WzGlyphDrawOptions::kUnderline | WzGlyphDrawOptions::kOverline | WzGlyphDrawOptions::kStrikethrough;
+        if (options.flags & kDecorations)
+            emitShxExtentsLines(glyph, options, m_above, gather(local));
+        else
         {
-            pGlyph->extentsBox = WzGeExtents3d();
-            emitShxExtentsLines(*pGlyph, options, m_above, gather(pGlyph->extentsBox));
-            pGlyph->extentsBoxKept = true;
+            // The box depends on the record alone (which a rebuild clears).
+            if (!glyph.extentsBoxKept)
+            {
+                glyph.extentsBox = WzGeExtents3d();
+                emitShxExtentsLines(glyph, options, m_above, gather(glyph.extentsBox));
+                glyph.extentsBoxKept = true;
+            }
+            local = glyph.extentsBox;
         }
-        local = pGlyph->extentsBox;
-    }
-    advance.x *= options.tracking;
-    return status;
+    });
 }
 
 WzResult WzShxFont::emitGlyph(char16_t ch, WzGeVector2d& advance, WzGiConveyorGeometry* pSink,

@@ -175,6 +175,11 @@ protected:
     // taken once per glyph drawn, not twice).
     const ShxGlyph* glyphLocked(char16_t ch, const WzGlyphDrawOptions& options, bool forExtents,
                                 SequenceHandle* pHandle, WzResult& status);
+    // Runs use(glyph) on the glyph of a character under the font's lock; the
+    // advance is the glyph's scaled by the tracking (0 without a glyph).
+    template <class Use>
+    WzResult withGlyph(char16_t ch, WzGeVector2d& advance, const WzGlyphDrawOptions& options, bool forExtents,
+                       SequenceHandle* pHandle, Use&& use);
     WzResult emitGlyphImpl(char16_t ch, WzGeVector2d& advance, WzGiConveyorGeometry* pSink,
                            const WzGlyphDrawOptions& options, SequenceHandle* pHandle);
     WzResult emitGlyphInContextImpl(char16_t ch, WzGeVector2d& advance, WzGiCommonDraw* pDraw,
