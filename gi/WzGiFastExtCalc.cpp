@@ -67,17 +67,33 @@ void WzGiFastExtCalc::pushModelTransform(const WzGeVector3d& normal)
     pushModelTransform(WzGeMatrix3d::planeToWorld(normal));
 }
 
+void WzGiFastExtCalc::addMapped(WzGeExtents3d box, const WzGeMatrix3d& transform)
+{
+    if (!box.isValidExtents() || !transform.isFinite()) return;
+    box.transformBy(transform);
+    wzGiAddBox(m_base, box);
+}
+
 void WzGiFastExtCalc::popModelTransform()
 {
     if (m_transforms.empty()) return;
-    WzGeExtents3d box = m_nested.back();
-    if (box.isValidExtents() && m_transforms.back().isFinite())
-    {
-        box.transformBy(m_transforms.back());
-        wzGiAddBox(m_base, box);
-    }
+    addMapped(m_nested.back(), m_transforms.back());
     m_nested.pop_back();
     m_transforms.pop_back();
+}
+
+bool WzGiFastExtCalc::gathersPointsOnly() const noexcept
+{
+    return !ignoring() && regenType() == kWzGiForExtents &&
+           (!(std::fabs(m_thickness) > kFastExtTol) || !std::isfinite(m_thickness));
+}
+
+void WzGiFastExtCalc::addPlacedBox(const WzGeMatrix3d& xfm, const WzGeExtents3d& local)
+{
+    if (m_transforms.empty())
+        addMapped(local, xfm);
+    else
+        addMapped(local, m_transforms.back() * xfm);
 }
 
 // --- curves -------------------------------------------------------------------------------

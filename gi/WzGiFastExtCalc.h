@@ -101,12 +101,24 @@ public:
     void rowOfDots(std::uint32_t count, const WzGePoint3d& start, const WzGeVector3d& step) override;
     void setExtents(const WzGeExtents3d& extents) override;
 
+    // --- placed boxes ----------------------------------------------------------------
+    // True when a box drawn as two-point polylines counts as those points
+    // alone: geometry is not ignored and no thickness sweeps it. A
+    // calculator that watches its transforms answers false.
+    virtual bool gathersPointsOnly() const noexcept;
+    // What pushing the transform, drawing the local box's polylines and
+    // popping the transform gathers, without the push and pop: a glyph
+    // measured by its box adds it here, placed as it would be.
+    void addPlacedBox(const WzGeMatrix3d& xfm, const WzGeExtents3d& local);
+
 private:
     bool ignoring() const noexcept { return (m_flags & kExtentsSet) != 0; }
     WzGeExtents3d& current() noexcept { return m_nested.empty() ? m_base : m_nested.back(); }
     // The thickness along the normal, or null when there is none to sweep.
     const WzGeVector3d* thicknessSweep(const WzGeVector3d& normal, WzGeVector3d& out) const;
     void addLocal(const WzGeExtents3d& local);
+    // The box gathered under a transform, mapped to world and added.
+    void addMapped(WzGeExtents3d box, const WzGeMatrix3d& transform);
 
     WzGeExtents3d m_base;
     std::vector<WzGeExtents3d> m_nested;

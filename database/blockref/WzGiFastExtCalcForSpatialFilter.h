@@ -22,6 +22,8 @@ public:
     void pushModelTransform(const WzGeVector3d& normal) override;
     void xline(const WzGePoint3d&, const WzGePoint3d&) override { m_unbounded = true; }
     void ray(const WzGePoint3d&, const WzGePoint3d&) override { m_unbounded = true; }
+    // Every transform is seen pushed.
+    bool gathersPointsOnly() const noexcept override { return false; }
 
 private:
     bool m_unbounded = false;

@@ -602,19 +602,34 @@ bool WzGiDefaultContext::walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells,
     // Glyphs that fail are measured as far as they were built, as drawing
     // draws them; the first failure is told as drawing tells it.
     WzResult firstFailure = eOk, cellsFailure = eOk;
-    auto emitOne = [](WzGiCommonDraw* pTo, WzGiGeometry* pToGeometry, WzFont* pUse, SequenceHandle* pHandle,
-                      const WzGeMatrix3d& m, char16_t c, char16_t partner, const WzGlyphDrawOptions& options,
-                      WzResult& failure) {
-        pToGeometry->pushModelTransform(m);
+    // A shape glyph measured into a plain calculator is measured by its box:
+    // the box is placed straight instead of drawn under a pushed transform,
+    // which gathers the same numbers through a dozen calls.
+    WzGiFastExtCalc* const pDrawCalc = dynamic_cast<WzGiFastExtCalc*>(pDraw);
+    WzGiFastExtCalc* const pCellsCalc = pCells ? dynamic_cast<WzGiFastExtCalc*>(pCells) : nullptr;
+    auto emitOne = [](WzGiCommonDraw* pTo, WzGiGeometry* pToGeometry, WzGiFastExtCalc* pToCalc, WzFont* pUse,
+                      SequenceHandle* pHandle, const WzGeMatrix3d& m, char16_t c, char16_t partner,
+                      const WzGlyphDrawOptions& options, WzResult& failure) {
         WzGeVector2d adv;
         WzResult result = eOk;
-        if (partner)
-            result = pUse->emitSurrogatePairInContext(c, partner, adv, pTo, options);
-        else if (auto* pShx = wzCachedDynamicCast<WzShxFont>(pUse))
-            result = pShx->emitGlyphInContextSeq(c, adv, pTo, options, pHandle);
+        auto* pShx = partner ? nullptr : wzCachedDynamicCast<WzShxFont>(pUse);
+        if (pShx && pToCalc && pToCalc->gathersPointsOnly())
+        {
+            WzGeExtents3d local;
+            result = pShx->glyphExtentsBox(c, adv, options, pHandle, local);
+            pToCalc->addPlacedBox(m, local);
+        }
         else
-            result = pUse->emitGlyphInContext(c, adv, pTo, options);
-        pToGeometry->popModelTransform();
+        {
+            pToGeometry->pushModelTransform(m);
+            if (partner)
+                result = pUse->emitSurrogatePairInContext(c, partner, adv, pTo, options);
+            else if (pShx)
+                result = pShx->emitGlyphInContextSeq(c, adv, pTo, options, pHandle);
+            else
+                result = pUse->emitGlyphInContext(c, adv, pTo, options);
+            pToGeometry->popModelTransform();
+        }
         if (result != eOk && result != eCharacterNotFound && failure == eOk) failure = result;
         return adv;
     };
@@ -636,14 +651,15 @@ bool WzGiDefaultContext::walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells,
     bool sameAdvances = true;
     auto emitInContext = [&](WzFont* pUse, SequenceHandle* pHandle, const WzGeMatrix3d& m, char16_t c,
                              char16_t partner) {
-        const WzGeVector2d adv = emitOne(pDraw, pGeometry, pUse, pHandle, m, c, partner, props, firstFailure);
+        const WzGeVector2d adv =
+            emitOne(pDraw, pGeometry, pDrawCalc, pUse, pHandle, m, c, partner, props, firstFailure);
         if (pCells)
         {
             WzGlyphDrawOptions cellOptions = props;
             cellOptions.flags |= WzGlyphDrawOptions::kExtentsOnly;
             const WzGeVector2d cellAdv =
-                emitOne(pCells, pCellsGeometry, pUse, cellSequenceFor(pHandle), m, c, partner, cellOptions,
-                        cellsFailure);
+                emitOne(pCells, pCellsGeometry, pCellsCalc, pUse, cellSequenceFor(pHandle), m, c, partner,
+                        cellOptions, cellsFailure);
             // The cells' own walk would move on by its own advance.
             if (!(cellAdv.x == adv.x && cellAdv.y == adv.y)) sameAdvances = false;
         }

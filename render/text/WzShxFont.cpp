@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "gi/WzGiExtentsBox.h"
 #include "gi/WzGiWorldDraw.h"
 #include "gi/conveyor/WzGiConveyorGeometry.h"
 #include "runtime/errors/WzError.h"
@@ -919,48 +920,40 @@ void emitShxDecorations(const WzGlyphDrawOptions& options, double above, double 
     if (options.flags & WzGlyphDrawOptions::kOverline) emit(x0, 1.2 * above, x1, 1.2 * above);
     if (options.flags & WzGlyphDrawOptions::kStrikethrough) emit(x0, 0.5 * above, x1, 0.5 * above);
 }
+
+// The two-point lines a glyph measured for extents draws: its box and its
+// decoration lines, before the tracking scales its advance.
+template <class Line>
+void emitShxExtentsLines(const ShxGlyph& glyph, const WzGlyphDrawOptions& options, double above, Line&& line)
+{
+    const WzGePoint3d lo(glyph.minPoint.x, glyph.minPoint.y, 0.0);
+    const WzGePoint3d hi(glyph.maxPoint.x, glyph.maxPoint.y, 0.0);
+    // Only an empty glyph (both corners at the origin) has no box: a glyph
+    // left of or below the origin has its maximum there.
+    if (hi.x != 0.0 || hi.y != 0.0 || lo.x != 0.0 || lo.y != 0.0) line({lo, hi});
+    auto segment = [&line](double xa, double ya, double xb, double yb) {
+        line({WzGePoint3d(xa, ya, 0.0), WzGePoint3d(xb, yb, 0.0)});
+    };
+    if (!lo.isEqualTo(hi))
+    {
+        emitShxDecorations(options, above, glyph.advance.x, segment);
+        return;
+    }
+    // A blank character measured: the lines span the character's height.
+    const double x0 = -0.15 * above;
+    const double x1 = x0 + glyph.advance.x;
+    const bool under = (options.flags & WzGlyphDrawOptions::kUnderline) != 0;
+    if (under) segment(x0, -0.2 * above, x1, 0.0);
+    if (options.flags & WzGlyphDrawOptions::kOverline) segment(x0, under ? -0.2 * above : 0.0, x1, 1.2 * above);
+    if (options.flags & WzGlyphDrawOptions::kStrikethrough) segment(x0, 0.5 * above, x1, 0.5 * above);
+}
 }  // namespace
 
-WzResult WzShxFont::emitGlyphImpl(char16_t ch, WzGeVector2d& advance, WzGiConveyorGeometry* pSink,
-                                  const WzGlyphDrawOptions& options, SequenceHandle* pHandle)
+template <class Use>
+WzResult WzShxFont::withGlyph(char16_t ch, WzGeVector2d& advance, const WzGlyphDrawOptions& options, bool forExtents,
+                              SequenceHandle* pHandle, Use&& use)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock.section());
-    WzResult status = eOk;
-    const ShxGlyph* pGlyph = glyphLocked(ch, options, false, pHandle, status);
-    if (!pGlyph)
-    {
-        advance = WzGeVector2d(0.0, 0.0);
-        return status;
-    }
-    advance = pGlyph->advance;
-    if (pSink)
-    {
-        const WzGeVector3d normal(0.0, 0.0, 1.0);
-        std::size_t first = 0;
-        for (const std::int32_t n : pGlyph->polylines.counts)
-        {
-            pSink->polylineProc(static_cast<std::uint32_t>(n), pGlyph->polylines.points.data() + first, &normal,
-                                nullptr, -1);
-            first += static_cast<std::size_t>(n);
-        }
-        for (const auto& a : pGlyph->arcs)
-            pSink->circArc3ptProc(WzGePoint3d(a[0], a[1], 0.0), WzGePoint3d(a[2], a[3], 0.0),
-                                  WzGePoint3d(a[4], a[5], 0.0));
-        for (const auto& c : pGlyph->circles) pSink->circleProc(WzGePoint3d(c[0], c[1], 0.0), c[2], normal);
-        emitShxDecorations(options, m_above, advance.x, [&](double xa, double ya, double xb, double yb) {
-            const WzGePoint3d line[2] = {WzGePoint3d(xa, ya, 0.0), WzGePoint3d(xb, yb, 0.0)};
-            pSink->polylineProc(2, line, &normal, nullptr, -1);
-        });
-    }
-    advance.x *= options.tracking;
-    return status;
-}
-
-WzResult WzShxFont::emitGlyphInContextImpl(char16_t ch, WzGeVector2d& advance, WzGiCommonDraw* pDraw,
-                                           const WzGlyphDrawOptions& options, SequenceHandle* pHandle)
-{
-    std::lock_guard<std::recursive_mutex> guard(m_lock.section());
-    const bool forExtents = pDraw && pDraw->regenType() == kWzGiForExtents;
     WzResult status = eOk;
     const ShxGlyph* pGlyph = glyphLocked(ch, options, forExtents, pHandle, status);
     if (!pGlyph)
@@ -969,60 +962,90 @@ WzResult WzShxFont::emitGlyphInContextImpl(char16_t ch, WzGeVector2d& advance, W
         return status;
     }
     advance = pGlyph->advance;
-    WzGiGeometry* pGeometry = pDraw ? pDraw->rawGeometry() : nullptr;
-    if (pGeometry)
-    {
+    use(*pGlyph);
+    advance.x *= options.tracking;
+    return status;
+}
+
+WzResult WzShxFont::emitGlyphImpl(char16_t ch, WzGeVector2d& advance, WzGiConveyorGeometry* pSink,
+                                  const WzGlyphDrawOptions& options, SequenceHandle* pHandle)
+{
+    return withGlyph(ch, advance, options, false, pHandle, [&](const ShxGlyph& glyph) {
+        if (!pSink) return;
         const WzGeVector3d normal(0.0, 0.0, 1.0);
-        const WzGePoint3d lo(pGlyph->minPoint.x, pGlyph->minPoint.y, 0.0);
-        const WzGePoint3d hi(pGlyph->maxPoint.x, pGlyph->maxPoint.y, 0.0);
-        bool flatBox = false;
-        if (!forExtents)
+        std::size_t first = 0;
+        for (const std::int32_t n : glyph.polylines.counts)
+        {
+            pSink->polylineProc(static_cast<std::uint32_t>(n), glyph.polylines.points.data() + first, &normal,
+                                nullptr, -1);
+            first += static_cast<std::size_t>(n);
+        }
+        for (const auto& a : glyph.arcs)
+            pSink->circArc3ptProc(WzGePoint3d(a[0], a[1], 0.0), WzGePoint3d(a[2], a[3], 0.0),
+                                  WzGePoint3d(a[4], a[5], 0.0));
+        for (const auto& c : glyph.circles) pSink->circleProc(WzGePoint3d(c[0], c[1], 0.0), c[2], normal);
+        emitShxDecorations(options, m_above, advance.x, [&](double xa, double ya, double xb, double yb) {
+            const WzGePoint3d line[2] = {WzGePoint3d(xa, ya, 0.0), WzGePoint3d(xb, yb, 0.0)};
+            pSink->polylineProc(2, line, &normal, nullptr, -1);
+        });
+    });
+}
+
+WzResult WzShxFont::emitGlyphInContextImpl(char16_t ch, WzGeVector2d& advance, WzGiCommonDraw* pDraw,
+                                           const WzGlyphDrawOptions& options, SequenceHandle* pHandle)
+{
+    const bool forExtents = pDraw && pDraw->regenType() == kWzGiForExtents;
+    return withGlyph(ch, advance, options, forExtents, pHandle, [&](const ShxGlyph& glyph) {
+        WzGiGeometry* pGeometry = pDraw ? pDraw->rawGeometry() : nullptr;
+        if (!pGeometry) return;
+        const WzGeVector3d normal(0.0, 0.0, 1.0);
+        auto line = [&](const WzGePoint3d (&pts)[2]) { pGeometry->polyline(2, pts, &normal, -1); };
+        if (forExtents)
+            emitShxExtentsLines(glyph, options, m_above, line);
+        else
         {
             std::size_t first = 0;
-            for (const std::int32_t n : pGlyph->polylines.counts)
+            for (const std::int32_t n : glyph.polylines.counts)
             {
-                pGeometry->polyline(static_cast<std::uint32_t>(n), pGlyph->polylines.points.data() + first, &normal,
+                pGeometry->polyline(static_cast<std::uint32_t>(n), glyph.polylines.points.data() + first, &normal,
                                     -1);
                 first += static_cast<std::size_t>(n);
             }
-            for (const auto& a : pGlyph->arcs)
+            for (const auto& a : glyph.arcs)
                 pGeometry->circularArc(WzGePoint3d(a[0], a[1], 0.0), WzGePoint3d(a[2], a[3], 0.0),
                                        WzGePoint3d(a[4], a[5], 0.0), 0);
-            for (const auto& c : pGlyph->circles) pGeometry->circle(WzGePoint3d(c[0], c[1], 0.0), c[2], normal);
+            for (const auto& c : glyph.circles) pGeometry->circle(WzGePoint3d(c[0], c[1], 0.0), c[2], normal);
+            emitShxDecorations(options, m_above, advance.x, [&](double xa, double ya, double xb, double yb) {
+                line({WzGePoint3d(xa, ya, 0.0), WzGePoint3d(xb, yb, 0.0)});
+            });
         }
-        else
-        {
-            // Only an empty glyph (both corners at the origin) has no box: a
-            // glyph left of or below the origin has its maximum there.
-            if (hi.x != 0.0 || hi.y != 0.0 || lo.x != 0.0 || lo.y != 0.0)
-            {
-                const WzGePoint3d box[2] = {lo, hi};
-                pGeometry->polyline(2, box, &normal, -1);
-            }
-            flatBox = lo.isEqualTo(hi);
-        }
-        const double a = m_above;
-        const double x0 = -0.15 * a;
-        const double x1 = x0 + advance.x;
-        auto line = [&](double xa, double ya, double xb, double yb) {
-            const WzGePoint3d pts[2] = {WzGePoint3d(xa, ya, 0.0), WzGePoint3d(xb, yb, 0.0)};
-            pGeometry->polyline(2, pts, &normal, -1);
+    });
+}
+
+WzResult WzShxFont::glyphExtentsBox(char16_t ch, WzGeVector2d& advance, const WzGlyphDrawOptions& options,
+                                    SequenceHandle* pHandle, WzGeExtents3d& local)
+{
+    local = WzGeExtents3d();
+    return withGlyph(ch, advance, options, true, pHandle, [&](const ShxGlyph& glyph) {
+        const auto gather = [](WzGeExtents3d& box) {
+            return [&box](const WzGePoint3d (&pts)[2]) { wzGiAddPoints(box, 2, pts); };
         };
-        if (flatBox)
-        {
-            // A blank character measured: the lines span the character's height.
-            const bool under = (options.flags & WzGlyphDrawOptions::kUnderline) != 0;
-            if (under) line(x0, -0.2 * a, x1, 0.0);
-            if (options.flags & WzGlyphDrawOptions::kOverline) line(x0, under ? -0.2 * a : 0.0, x1, 1.2 * a);
-            if (options.flags & WzGlyphDrawOptions::kStrikethrough) line(x0, 0.5 * a, x1, 0.5 * a);
-        }
+        constexpr std::uint16_t kDecorations =
+            WzGlyphDrawOptions::kUnderline | WzGlyphDrawOptions::kOverline | WzGlyphDrawOptions::kStrikethrough;
+        if (options.flags & kDecorations)
+            emitShxExtentsLines(glyph, options, m_above, gather(local));
         else
         {
-            emitShxDecorations(options, a, advance.x, line);
+            // The box depends on the record alone (which a rebuild clears).
+            if (!glyph.extentsBoxKept)
+            {
+                glyph.extentsBox = WzGeExtents3d();
+                emitShxExtentsLines(glyph, options, m_above, gather(glyph.extentsBox));
+                glyph.extentsBoxKept = true;
+            }
+            local = glyph.extentsBox;
         }
-    }
-    advance.x *= options.tracking;
-    return status;
+    });
 }
 
 WzResult WzShxFont::emitGlyph(char16_t ch, WzGeVector2d& advance, WzGiConveyorGeometry* pSink,

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "render/text/WzFont.h"
 #include "runtime/host/WzMutex.h"
@@ -32,12 +33,17 @@ struct ShxGlyph
     std::vector<std::array<double, 6>> arcs;
     // centre x, y, radius
     std::vector<std::array<double, 3>> circles;
+    // The box measuring gathers for the glyph without decoration lines, made
+    // on first use (every text measured in the font asks it again).
+    mutable WzGeExtents3d extentsBox;
+    mutable bool extentsBoxKept = false;
 
     void clearGeometry()
     {
         polylines.clear();
         arcs.clear();
         circles.clear();
+        extentsBoxKept = false;
     }
 };
 
@@ -101,6 +107,13 @@ class WzShxFont : public WzFont
     WzResult emitGlyphInContextSeq(char16_t ch, WzGeVector2d& advance, WzGiCommonDraw* pDraw,
                                    const WzGlyphDrawOptions& options, SequenceHandle* pHandle);
 
+    // What drawing the glyph for extents gathers in its own frame, as a
+    // calculator without thickness gathers the lines it draws (the box and
+    // the decoration lines) replaces `local`; the advance and status as
+    // drawing gives them.
+    WzResult glyphExtentsBox(char16_t ch, WzGeVector2d& advance, const WzGlyphDrawOptions& options,
+                             SequenceHandle* pHandle, WzGeExtents3d& local);
+
     double heightAbove() const override { return m_above; }
     double depthBelow() const override { return m_below; }
     std::int32_t listGlyphCodes(std::vector<std::uint16_t>& codes) const override;
@@ -162,6 +175,11 @@ protected:
     // taken once per glyph drawn, not twice).
     const ShxGlyph* glyphLocked(char16_t ch, const WzGlyphDrawOptions& options, bool forExtents,
                                 SequenceHandle* pHandle, WzResult& status);
+    // Runs use(glyph) on the glyph of a character under the font's lock; the
+    // advance is the glyph's scaled by the tracking (0 without a glyph).
+    template <class Use>
+    WzResult withGlyph(char16_t ch, WzGeVector2d& advance, const WzGlyphDrawOptions& options, bool forExtents,
+                       SequenceHandle* pHandle, Use&& use);
     WzResult emitGlyphImpl(char16_t ch, WzGeVector2d& advance, WzGiConveyorGeometry* pSink,
                            const WzGlyphDrawOptions& options, SequenceHandle* pHandle);
     WzResult emitGlyphInContextImpl(char16_t ch, WzGeVector2d& advance, WzGiCommonDraw* pDraw,
