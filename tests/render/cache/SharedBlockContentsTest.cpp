@@ -963,33 +963,11 @@ TEST_F(SharedBlockContentsTest, AnInsertAcrossTheViewRecordingFirstDrawsItsOwnAn
 // inserts draw what they draw without sharing.
 TEST_F(SharedBlockContentsTest, ANestedRecordingWhollyInsideIsClaimedVisible)
 {
-    const auto drawing = [](WzDbDatabase& db, int)
-    {
-        sbcDrawing(db, {});
-        WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForWrite);
-        const WzDbObjectId s = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"S"));
-        WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
-        record->setName(WzString(u"N"));
-        const WzDbObjectId n = checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
-        WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
-        line->setStartPoint(WzGePoint3d(-1, -1, 0));
-        line->setEndPoint(WzGePoint3d(4, -2, 0));
-        record->appendEntity(line.get());
-        WzDbBlockReferencePtr inner = WzDbBlockReference::createObject();
-        inner->setBlockTableRecord(s);
-        inner->setPosition(WzGePoint3d(1, 2, 0));
-        inner->setRotation(0.5);
-        record->appendEntity(inner.get());
-        WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
-        for (const WzGePoint3d& at : {WzGePoint3d(0, 0, 0), WzGePoint3d(12, -3, 0)})
-        {
-            WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
-            insert->setBlockTableRecord(n);
-            insert->setPosition(at);
-            checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(insert.get());
-        }
+    const std::vector<SbcInsert> outer = {
+        {"at the origin", {0, 0, 0}, 0.0, {1, 1, 1}, 0},
+        {"beside it", {12, -3, 0}, 0.0, {1, 1, 1}, 0},
     };
-    SbcPair p = pairOf(drawing);
+    SbcPair p = pairOf([&](WzDbDatabase& db, int) { sbcNestedDrawing(db, outer); });
     ASSERT_TRUE(p.dbs[0]);
     SbcShown alone = show(p.contexts[0].get(), false, sbcCulling);
     SbcShown shared = show(p.contexts[1].get(), true, sbcCulling);
