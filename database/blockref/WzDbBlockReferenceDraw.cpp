@@ -301,7 +301,29 @@ SubPixelBlock measureSubPixel(WzGiCommonDraw* pDraw, WzGiGeometry& geometry, con
     SubPixelBlock out;
     if (pDraw->regenType() != kWzGiStandardDisplay || pBlock->isFromExternalReference()) return out;
     const WzGeVector3d base = pBlock->origin() - WzGePoint3d::kOrigin;
-    const WzGeMatrix3d toWorld = geometry.getModelToWorldTransform() * m;
+    // Read without telling the vectorizer the drawing depends on where it
+    // stands: it does only when another turn or position could change the
+    // answer (`placementMatters`), and is told so then. Otherwise a block
+    // holding this reference could never play one recording in many places.
+    const auto* pConveyor = dynamic_cast<const WzGiConveyorContext*>(pDraw);
+    const WzGeMatrix3d toWorld =
+        (pConveyor ? pConveyor->modelToWorldForNode() : geometry.getModelToWorldTransform()) * m;
+    const bool everywhereAlike = pixelSizeEverywhere(pDraw);
+    // Whether the test of a box against a pixel could go the other way were
+    // the drawing turned: the diagonal of the world box of the turned block
+    // lies between its turn-free length l (of its three transformed edges)
+    // and l times the root of 3.
+    const auto placementMatters = [&](const WzGePoint3d& lo, const WzGePoint3d& hi, double pixel) {
+        if (!everywhereAlike) return true;
+        const WzGeVector3d d = hi - lo;
+        const double l = std::sqrt(toWorld.multiplyVector(WzGeVector3d(d.x, 0, 0)).lengthSqrd() +
+                                   toWorld.multiplyVector(WzGeVector3d(0, d.y, 0)).lengthSqrd() +
+                                   toWorld.multiplyVector(WzGeVector3d(0, 0, d.z)).lengthSqrd());
+        return !(l >= pixel) && !(l * std::sqrt(3.0) < pixel);
+    };
+    const auto tellPlacement = [&] {
+        if (pConveyor) static_cast<void>(geometry.getModelToWorldTransform());
+    };
     // The box's world size and the world size of a pixel at its centre;
     // false when either is past what numbers hold.
     const auto sizes = [&](const WzGeExtents3d& box, WzGePoint3d& lo, WzGePoint3d& hi, WzGePoint3d& centre,
@@ -329,11 +351,13 @@ SubPixelBlock measureSubPixel(WzGiCommonDraw* pDraw, WzGiGeometry& geometry, con
         // Asked once the block is measured, not when it is remembered.
         int everywhere = -1;
         auto spansAPixel = [&](const WzGeExtents3d& part) {
-            if (everywhere < 0) everywhere = pixelSizeEverywhere(pDraw) ? 1 : 0;
+            if (everywhere < 0) everywhere = everywhereAlike ? 1 : 0;
             if (everywhere == 0) return false;
             WzGePoint3d lo, hi, centre;
             double size = 0.0, pixel = 0.0;
-            return sizes(part, lo, hi, centre, size, pixel) && !(size < pixel);
+            if (!sizes(part, lo, hi, centre, size, pixel)) return false;
+            if (placementMatters(lo, hi, pixel)) tellPlacement();
+            return !(size < pixel);
         };
         using Test = decltype(spansAPixel);
         const auto ask = [](const WzGeExtents3d& part, void* pTest) { return (*static_cast<Test*>(pTest))(part); };
@@ -349,7 +373,12 @@ SubPixelBlock measureSubPixel(WzGiCommonDraw* pDraw, WzGiGeometry& geometry, con
         return out;
     WzGePoint3d lo, hi, centre;
     double size = 0.0, pixel = 0.0;
-    if (!sizes(box, lo, hi, centre, size, pixel)) return out;
+    if (!sizes(box, lo, hi, centre, size, pixel))
+    {
+        tellPlacement();
+        return out;
+    }
+    if (!affine || placementMatters(lo, hi, pixel)) tellPlacement();
     out.below = size < pixel;
     out.weight = weight;
     out.lo = lo;

@@ -818,7 +818,115 @@ const auto sbcCulling = [](gstest::GsVectorView& v, std::uint32_t)
     v.updateCullingVolume();
     ASSERT_TRUE(v.hasCullingVolume());
 };
+// The block "N": a line and an insert of "S" turned half a radian, at the
+// scale given; the drawing's model space inserts "N" at each placement.
+void sbcNestedDrawing(WzDbDatabase& db, const std::vector<SbcInsert>& outer, double innerScale = 1.0)
+{
+    sbcDrawing(db, {});
+    WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForWrite);
+    const WzDbObjectId s = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"S"));
+    WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
+    record->setName(WzString(u"N"));
+    const WzDbObjectId n = checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
+    WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+    line->setStartPoint(WzGePoint3d(-1, -1, 0));
+    line->setEndPoint(WzGePoint3d(4, -2, 0));
+    record->appendEntity(line.get());
+    WzDbBlockReferencePtr inner = WzDbBlockReference::createObject();
+    inner->setBlockTableRecord(s);
+    inner->setPosition(WzGePoint3d(1, 2, 0));
+    inner->setRotation(0.5);
+    inner->setScaleFactors(WzGeScale3d(innerScale, innerScale, innerScale));
+    record->appendEntity(inner.get());
+    WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+    for (const SbcInsert& i : outer)
+    {
+        WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
+        insert->setBlockTableRecord(n);
+        insert->setPosition(i.position);
+        insert->setRotation(i.rotation);
+        insert->setScaleFactors(i.scale);
+        checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(insert.get());
+    }
+}
 }  // namespace
+
+// Ten inserts of "N" (a line and an insert of "S") at one rotation and
+// scale, one turned and one mirrored: the ten and the turned one play one
+// recording of "N", which holds one of "S"; the mirrored one records its
+// own. Every insert draws what it draws without sharing.
+TEST_F(SharedBlockContentsTest, ABlockHoldingAnInsertIsSharedByItsInsertsOfOneKey)
+{
+    std::vector<SbcInsert> outer;
+    for (int k = 0; k < 10; ++k)
+        outer.push_back({"alike", WzGePoint3d(-20 + 6.5 * (k % 5), -8 + 7.0 * (k / 5), 0), 0.0, {1, 1, 1}, 0});
+    outer.push_back({"30 degrees", {14, 10, 0}, M_PI / 6, {1, 1, 1}, 0});
+    outer.push_back({"mirrored", {24, -6, 0}, 0.0, {-1, 1, 1}, 1});
+    SbcPair p = pairOf([&](WzDbDatabase& db, int) { sbcNestedDrawing(db, outer); });
+    ASSERT_TRUE(p.dbs[0]);
+    SbcShown alone = show(p.contexts[0].get(), false);
+    SbcShown shared = show(p.contexts[1].get(), true);
+    ASSERT_TRUE(alone.model && shared.model);
+    sbcExpectSame(alone.view->primitives(), shared.view->primitives());
+
+    const WzGsBlockNode* pOuter = sbcBlockNodeOf(*shared.model, *p.dbs[1], u"N");
+    const WzGsBlockNode* pInner = sbcBlockNodeOf(*shared.model, *p.dbs[1], u"S");
+    ASSERT_TRUE(pOuter && pInner);
+    EXPECT_EQ(pOuter->sharingDisabled(), 0u);
+    EXPECT_EQ(pOuter->definitions().size(), 2u);
+    EXPECT_EQ(pInner->sharingDisabled(), 0u);
+    EXPECT_EQ(pInner->definitions().size(), 2u);
+    std::set<const WzGsSharedRefDefinition*> byNumber[2];
+    for (const WzGsBlockReferenceNode* r : pOuter->references())
+    {
+        const auto* pShared = dynamic_cast<const WzGsSharedReferenceImpl*>(r->impl());
+        ASSERT_TRUE(pShared) << "an insert of N drawn plain";
+        const WzDbObjectPtr object = r->persistentId().openOrThrow(WzDb::kForRead);
+        const bool mirrored = checkedCast<WzDbBlockReference>(object.get())->scaleFactors().sx < 0;
+        byNumber[mirrored ? 1 : 0].insert(pShared->definition());
+    }
+    EXPECT_EQ(byNumber[0].size(), 1u);
+    EXPECT_EQ(byNumber[1].size(), 1u);
+    EXPECT_NE(*byNumber[0].begin(), *byNumber[1].begin());
+    // "N" (a line and the insert) and "S" (four entities) recorded once per
+    // definition instead of once per insert.
+    EXPECT_EQ(alone.model->recordingCount - shared.model->recordingCount, (outer.size() - 2) * (2 + 4));
+}
+
+// An inner insert drawn as a dot when it is smaller than a pixel (one is
+// about 1/16 of a unit here): "N" still shares where every turn of it gives
+// the same answer, and draws its own where a turn could change it.
+TEST_F(SharedBlockContentsTest, ABlockHoldingAnInsertNearAPixelInSizeDrawsItsOwn)
+{
+    const struct
+    {
+        const char* what;
+        double innerScale;
+        bool shared;
+    } cases[] = {
+        {"a speck however turned", 0.001, true},
+        {"a speck or not, as turned", 0.012, false},
+        {"wider than a pixel however turned", 1.0, true},
+    };
+    const std::vector<SbcInsert> outer = {
+        {"plain", {0, 0, 0}, 0.0, {1, 1, 1}, 0},
+        {"30 degrees", {12, -3, 0}, M_PI / 6, {1, 1, 1}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SbcPair p = pairOf([&](WzDbDatabase& db, int) { sbcNestedDrawing(db, outer, c.innerScale); });
+        ASSERT_TRUE(p.dbs[0]);
+        SbcShown alone = show(p.contexts[0].get(), false);
+        SbcShown shared = show(p.contexts[1].get(), true);
+        ASSERT_TRUE(alone.model && shared.model);
+        sbcExpectSame(alone.view->primitives(), shared.view->primitives());
+        const WzGsBlockNode* pOuter = sbcBlockNodeOf(*shared.model, *p.dbs[1], u"N");
+        ASSERT_TRUE(pOuter);
+        EXPECT_EQ(pOuter->sharingDisabled() == 0, c.shared);
+        for (const SbcInsert& i : outer) EXPECT_EQ(sbcDrawnShared(*pOuter, i.position), c.shared) << i.what;
+    }
+}
 
 // The first insert to record the block lies across the view's edge: a part
 // of its contents is not wholly seen, so the recording is given up (its
@@ -851,39 +959,15 @@ TEST_F(SharedBlockContentsTest, AnInsertAcrossTheViewRecordingFirstDrawsItsOwnAn
 
 // A block "N" holding a line and an insert of "S", inserted wholly inside
 // the view: the contents of "S" record inside the recording of "N", on a
-// chain two deep, wholly seen, and are claimed as recorded visible. ("N"
-// itself holds a reference, which makes its contents depend on where they
-// stand: its inserts draw their own.) Both inserts draw what they draw
-// without sharing.
+// chain two deep, wholly seen, and are claimed as recorded visible. Both
+// inserts draw what they draw without sharing.
 TEST_F(SharedBlockContentsTest, ANestedRecordingWhollyInsideIsClaimedVisible)
 {
-    const auto drawing = [](WzDbDatabase& db, int)
-    {
-        sbcDrawing(db, {});
-        WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForWrite);
-        const WzDbObjectId s = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"S"));
-        WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
-        record->setName(WzString(u"N"));
-        const WzDbObjectId n = checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
-        WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
-        line->setStartPoint(WzGePoint3d(-1, -1, 0));
-        line->setEndPoint(WzGePoint3d(4, -2, 0));
-        record->appendEntity(line.get());
-        WzDbBlockReferencePtr inner = WzDbBlockReference::createObject();
-        inner->setBlockTableRecord(s);
-        inner->setPosition(WzGePoint3d(1, 2, 0));
-        inner->setRotation(0.5);
-        record->appendEntity(inner.get());
-        WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
-        for (const WzGePoint3d& at : {WzGePoint3d(0, 0, 0), WzGePoint3d(12, -3, 0)})
-        {
-            WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
-            insert->setBlockTableRecord(n);
-            insert->setPosition(at);
-            checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(insert.get());
-        }
+    const std::vector<SbcInsert> outer = {
+        {"at the origin", {0, 0, 0}, 0.0, {1, 1, 1}, 0},
+        {"beside it", {12, -3, 0}, 0.0, {1, 1, 1}, 0},
     };
-    SbcPair p = pairOf(drawing);
+    SbcPair p = pairOf([&](WzDbDatabase& db, int) { sbcNestedDrawing(db, outer); });
     ASSERT_TRUE(p.dbs[0]);
     SbcShown alone = show(p.contexts[0].get(), false, sbcCulling);
     SbcShown shared = show(p.contexts[1].get(), true, sbcCulling);
