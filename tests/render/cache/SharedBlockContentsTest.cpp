@@ -981,3 +981,124 @@ TEST_F(SharedBlockContentsTest, ANestedRecordingWhollyInsideIsClaimedVisible)
     EXPECT_EQ(pInner->definitions().begin()->second->owner(), WzGsSharedReferenceImpl::kOwnedVisible);
 }
 }  // namespace layouttest
+
+namespace layouttest
+{
+namespace
+{
+// What reaches the device's 800 by 600 pixels: a shared recording is played
+// whole under each placement where the plain contents leave out what lies
+// wholly off the screen, which draws no pixel either way.
+std::vector<gstest::GsPrimitive> sbcOnScreen(const std::vector<gstest::GsPrimitive>& primitives)
+{
+    std::vector<gstest::GsPrimitive> shown;
+    for (const gstest::GsPrimitive& p : primitives)
+    {
+        WzGeExtents3d box;
+        for (const WzGePoint3d& q : p.points)
+            box.addPoint(q);
+        if (box.isValidExtents())
+        {
+            const double r = std::fabs(p.radius);
+            if (box.maxPoint().x + r < 0 || box.minPoint().x - r > 800 || box.maxPoint().y + r < 0 ||
+                box.minPoint().y - r > 600)
+                continue;
+        }
+        shown.push_back(p);
+    }
+    return shown;
+}
+}  // namespace
+
+class SharedBlockContentsZoomTest : public SharedBlockContentsTest
+{
+protected:
+    // Four inserts of "S", one outside the zoomed field, drawn sharing and
+    // not through a zoom (an entity of the block erased before it when
+    // edit), a zoom back and an insert erased: at every frame both devices
+    // put the same primitives on the screen.
+    void zoomAfterEdit(const std::vector<std::pair<bool, bool>>& cullingAndEdit);
+};
+
+// Without culling volumes the plain inserts leave out what lies wholly off
+// the screen while the shared recording is played whole: the same pixels.
+TEST_F(SharedBlockContentsZoomTest, AZoomDrawsWhatThePlainInsertsDraw)
+{
+    zoomAfterEdit({{false, false}, {false, true}, {true, false}});
+}
+
+// Disabled: fails. With culling volumes, after the block's circle is erased
+// and the view zoomed, the device drawing plain contents draws the arc and
+// the text of every insert twice (the nodes the block did not meet again in
+// its walk stay behind the new ones and still draw); the sharing device
+// draws each once, as the block now holds them.
+TEST_F(SharedBlockContentsZoomTest, DISABLED_AZoomAfterABlockEditWithCullingDrawsWhatThePlainInsertsDraw)
+{
+    zoomAfterEdit({{true, true}});
+}
+
+void SharedBlockContentsZoomTest::zoomAfterEdit(const std::vector<std::pair<bool, bool>>& cullingAndEdit)
+{
+    const std::vector<SbcInsert> inserts = {
+        {"first", {0, 0, 0}, 0.0, {1, 1, 1}, 0},
+        {"0.3 radians", {5, 3, 0}, 0.3, {1, 1, 1}, 0},
+        {"right, outside the zoom", {32, 0, 0}, 0.0, {1, 1, 1}, 0},
+        {"30 degrees", {10, 5, 0}, M_PI / 6, {1, 1, 1}, 0},
+    };
+    const auto zoom = [](SbcShown& s)
+    { s.view->setView(WzGePoint3d(1, 3, 10), WzGePoint3d(1, 3, 0), WzGeVector3d(0.6, 0.8, 0), 9, 7); };
+    const auto wide = [](SbcShown& s)
+    { s.view->setView(WzGePoint3d(8, 2, 10), WzGePoint3d(8, 2, 0), WzGeVector3d(0, 1, 0), 50, 40); };
+    // The i-th entity of the block (or of model space) erased; this
+    // database tells no model of its changes: told here.
+    const auto erase = [](SbcShown& s, WzDbDatabase& db, bool inBlock, int index)
+    {
+        WzDbObjectId owner = db.modelSpaceBlockId();
+        if (inBlock)
+        {
+            WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForRead);
+            owner = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"S"));
+        }
+        WzDbObjectPtr record = owner.openOrThrow(WzDb::kForRead);
+        WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(record.get())->newIterator();
+        for (int k = 0; k < index && !it->done(); ++k)
+            it->step();
+        ASSERT_FALSE(it->done());
+        WzDbObjectPtr entity = it->objectId().openOrThrow(WzDb::kForWrite);
+        ASSERT_EQ(entity->erase(), eOk);
+        s.model->onErased(entity.get(), record.get());
+    };
+    for (const auto& [culling, edit] : cullingAndEdit)
+    {
+        SCOPED_TRACE(std::string(culling ? "culling" : "no culling") + (edit ? ", an entity erased" : ""));
+        SbcPair p = pairOf([&](WzDbDatabase& db, int) { sbcDrawing(db, inserts); });
+        ASSERT_TRUE(p.dbs[0] && p.dbs[1]);
+        const std::function<void(gstest::GsVectorView&, std::uint32_t)> prepare =
+            culling ? std::function<void(gstest::GsVectorView&, std::uint32_t)>(sbcCulling) : nullptr;
+        SbcShown shown[2] = {show(p.contexts[0].get(), false, prepare), show(p.contexts[1].get(), true, prepare)};
+        ASSERT_TRUE(shown[0].model && shown[1].model);
+        sbcExpectSame(shown[0].view->primitives(), shown[1].view->primitives());
+        const std::function<void(SbcShown&, int)> stages[] = {
+            [&](SbcShown& s, int k)
+            {
+                if (edit)
+                    erase(s, *p.dbs[k], true, 1);
+                zoom(s);
+            },
+            [&](SbcShown& s, int) { wide(s); },
+            [&](SbcShown& s, int k) { erase(s, *p.dbs[k], false, 1); },
+        };
+        int stage = 0;
+        for (const auto& change : stages)
+        {
+            SCOPED_TRACE("stage " + std::to_string(stage++));
+            for (int k = 0; k < 2; ++k)
+            {
+                change(shown[k], k);
+                frame(shown[k]);
+            }
+            sbcExpectSame(sbcOnScreen(shown[0].view->primitives()), sbcOnScreen(shown[1].view->primitives()));
+        }
+    }
+}
+}  // namespace layouttest
