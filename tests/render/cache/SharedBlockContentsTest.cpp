@@ -1068,8 +1068,11 @@ void SharedBlockContentsZoomTest::zoomAfterEdit(const std::vector<std::pair<bool
         ASSERT_EQ(entity->erase(), eOk);
         s.model->onErased(entity.get(), record.get());
     };
-    for (const auto& [culling, edit] : cullingAndEdit)
+    for (const std::pair<bool, bool>& setUp : cullingAndEdit)
     {
+        // Named, not bound: a lambda below uses the flag.
+        const bool culling = setUp.first;
+        const bool edit = setUp.second;
         SCOPED_TRACE(std::string(culling ? "culling" : "no culling") + (edit ? ", an entity erased" : ""));
         SbcPair p = pairOf([&](WzDbDatabase& db, int) { sbcDrawing(db, inserts); });
         ASSERT_TRUE(p.dbs[0] && p.dbs[1]);
