@@ -1,6 +1,7 @@
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 
 #include <algorithm>
+#include <exception>
 #include <new>
 
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
@@ -368,4 +369,22 @@ bool WzGsUpdateContext::addLayerNode(WzGsLayerNode* pNode)
     if (!pNode || std::find(m_layerNodes.begin(), m_layerNodes.end(), pNode) != m_layerNodes.end()) return false;
     m_layerNodes.push_back(pNode);
     return true;
+}
+
+WzGsChildStateScope::WzGsChildStateScope(WzGsUpdateContext& context, WzGsSharedReferenceImpl* pSharedReference,
+                                         void* pArgument, WzGsUpdateState::ReleaseFn release)
+    : m_context(context),
+      m_pPrevious(context.currentState()),
+      m_state(WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context, pSharedReference))),
+      m_exceptions(std::uncaught_exceptions())
+{
+    m_state->addReleaseCallback(pArgument, release);
+    m_context.setCurrentState(m_state.get(), true);
+}
+
+WzGsChildStateScope::~WzGsChildStateScope()
+{
+    if (std::uncaught_exceptions() > m_exceptions) m_state->setShareable(false);
+    m_context.setCurrentState(m_pPrevious.get(), true);
+    m_state.reset();
 }

@@ -158,3 +158,25 @@ private:
     WzRxObjectPtr m_section;
     std::vector<WzGsLayerNode*> m_layerNodes;
 };
+
+// A child of the context's current state (opening a node of the shared-
+// reference chain for pSharedReference, if any), with one release callback,
+// current for the scope's life and let go on every way out with the previous
+// state current again. A scope left by an exception leaves the state not
+// shareable: its release must not keep half a result.
+class WzGsChildStateScope
+{
+public:
+    WzGsChildStateScope(WzGsUpdateContext& context, WzGsSharedReferenceImpl* pSharedReference, void* pArgument,
+                        WzGsUpdateState::ReleaseFn release);
+    ~WzGsChildStateScope();
+    WzGsChildStateScope(const WzGsChildStateScope&) = delete;
+    WzGsChildStateScope& operator=(const WzGsChildStateScope&) = delete;
+    WzGsUpdateState& state() noexcept { return *m_state; }
+
+private:
+    WzGsUpdateContext& m_context;
+    WzGsUpdateStatePtr m_pPrevious;
+    WzGsUpdateStatePtr m_state;
+    int m_exceptions;
+};

@@ -1,7 +1,6 @@
 #include "graphics/gs/cache/blockref/WzGsSharedRefDefinition.h"
 
 #include <algorithm>
-#include <exception>
 #include <mutex>
 
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
@@ -263,39 +262,6 @@ bool WzGsSharedRefDefinition::isValidFor(const WzGsBaseModel& model, std::uint32
 
 namespace
 {
-// The update state a definition records under: a child of the shared
-// reference's state (on its chain node), current while the content records,
-// and let go on every way out, the previous state current again. A recording
-// that throws is not shareable: its release must not keep half a content.
-class SdStateScope
-{
-public:
-    SdStateScope(WzGsUpdateContext& context, WzGsBlockNode* pBlockNode)
-        : m_context(context),
-          m_pPrevious(context.currentState()),
-          m_state(WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context))),
-          m_exceptions(std::uncaught_exceptions())
-    {
-        m_state->addReleaseCallback(pBlockNode, &WzGsSharedRefDefinition::definitionFinaliser);
-        m_context.setCurrentState(m_state.get(), true);
-    }
-    ~SdStateScope()
-    {
-        if (std::uncaught_exceptions() > m_exceptions) m_state->setShareable(false);
-        m_context.setCurrentState(m_pPrevious.get(), true);
-        m_state.reset();
-    }
-    SdStateScope(const SdStateScope&) = delete;
-    SdStateScope& operator=(const SdStateScope&) = delete;
-    WzGsUpdateState& state() noexcept { return *m_state; }
-
-private:
-    WzGsUpdateContext& m_context;
-    WzGsUpdateStatePtr m_pPrevious;
-    WzGsUpdateStatePtr m_state;
-    int m_exceptions;
-};
-
 WzGsBlockNode* sdBlockNodeOf(WzGiDrawable* pBlock, WzGsBaseModel& model)
 {
     WzGsNode* pNode = pBlock ? WzGsNode::ofDrawable(pBlock, &model) : nullptr;
@@ -308,7 +274,9 @@ void WzGsSharedRefDefinition::update(WzGsUpdateContext& context, WzGsBaseModel& 
     if (!m_impl) return;
     const std::uint32_t viewIndex = context.view() ? context.view()->viewportIndexFor(&model) : 0;
     m_viewWords.setValid(false, viewIndex);
-    SdStateScope scope(context, sdBlockNodeOf(pBlock, model));
+    // The state the content records under, a child of the shared
+    // reference's (on its chain node).
+    WzGsChildStateScope scope(context, nullptr, sdBlockNodeOf(pBlock, model), &definitionFinaliser);
     SdRecordingScope recording;
     WzGeExtents3d extents;
     std::int32_t lineweight = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/spatialindex/WzSiShapes.h"
@@ -323,41 +322,6 @@ WzGeMatrix3d WzGsSharedReferenceImpl::definitionMatrix(const WzGeMatrix3d& curre
     return placementMatrix().inverse() * current;
 }
 
-namespace
-{
-// The update state the reference records its definition under: a new node
-// of the shared-reference chain, current while the definition records, let
-// go on every way out with the previous state current again. A recording
-// that throws is not shareable.
-class SrStateScope
-{
-public:
-    SrStateScope(WzGsUpdateContext& context, WzGsSharedReferenceImpl& reference)
-        : m_context(context),
-          m_pPrevious(context.currentState()),
-          m_state(WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context, &reference))),
-          m_exceptions(std::uncaught_exceptions())
-    {
-        m_context.setCurrentState(m_state.get(), true);
-        m_state->addReleaseCallback(&reference, &WzGsSharedReferenceImpl::sharedReferenceFinaliser);
-    }
-    ~SrStateScope()
-    {
-        if (std::uncaught_exceptions() > m_exceptions) m_state->setShareable(false);
-        m_context.setCurrentState(m_pPrevious.get(), true);
-        m_state.reset();
-    }
-    SrStateScope(const SrStateScope&) = delete;
-    SrStateScope& operator=(const SrStateScope&) = delete;
-
-private:
-    WzGsUpdateContext& m_context;
-    WzGsUpdateStatePtr m_pPrevious;
-    WzGsUpdateStatePtr m_state;
-    int m_exceptions;
-};
-}  // namespace
-
 void WzGsSharedReferenceImpl::recordDefinition(WzGsUpdateContext& context, WzGsBaseModel& model, WzGiDrawable* pBlock)
 {
     // The block is drawn under the vectorizer's transform, which holds this
@@ -371,7 +335,9 @@ void WzGsSharedReferenceImpl::recordDefinition(WzGsUpdateContext& context, WzGsB
         definitionMatrix(current, pOuter && (pOuter->flags() & WzGsUpdateState::kViewDependent));
     m_aborted = false;
     m_recordViewIndex = context.viewIndexOfModel(&model);
-    SrStateScope state(context, *this);
+    // A new node of the shared-reference chain, current while the
+    // definition records.
+    WzGsChildStateScope state(context, this, this, &sharedReferenceFinaliser);
     WzGiWorldGeometry& geometry = vect.logTarget();
     geometry.pushModelTransform(current.inverse() * toDefinition);
     vect.pushPlacement(placementMatrix(), WzGsCacheVectorizer::kPlacementRegen);
