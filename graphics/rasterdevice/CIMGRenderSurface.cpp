@@ -409,6 +409,24 @@ void CIMGRenderSurface::strokeImagePoints(const std::vector<double>& xy, bool cl
     flush();
 }
 
+bool CIMGRenderSurface::fillImagePixels(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                                        std::uint32_t colorRef)
+{
+    if (!m_pPixels || !m_clipIsWholeImage || alpha != 255)
+        return false;
+    // The pixels GDI+ would fill (an opaque colour on whole pixels, no
+    // smoothing), without a call.
+    const std::int64_t left = std::max<std::int64_t>(x0, 0), right = std::min<std::int64_t>(x1, m_imageWidth);
+    const std::int64_t top = std::max<std::int64_t>(y0, 0), bottom = std::min<std::int64_t>(y1, m_imageHeight);
+    if (left >= right || top >= bottom)
+        return true;
+    const ARGB argb = drawnArgb(colorRef);
+    for (std::int64_t y = top; y < bottom; ++y)
+        std::fill(m_pPixels + std::size_t(y * m_imageWidth + left), m_pPixels + std::size_t(y * m_imageWidth + right),
+                  argb);
+    return true;
+}
+
 void CIMGRenderSurface::fillImageDot(const GpPoint& at, std::uint32_t colorRef, float width)
 {
     // The pen's own side, at least a pixel, with the pixel of `at` at its
@@ -417,21 +435,9 @@ void CIMGRenderSurface::fillImageDot(const GpPoint& at, std::uint32_t colorRef, 
     const std::int64_t x0 = std::int64_t(at.X) - (side - 1) / 2, y0 = std::int64_t(at.Y) - (side - 1) / 2;
     if (x0 + side <= 0 || y0 + side <= 0 || x0 >= m_imageWidth || y0 >= m_imageHeight)
         return;
-    if (m_pPixels && m_clipIsWholeImage && alpha == 255)
-    {
-        // The pixels GDI+ would fill (an opaque colour on whole pixels, no
-        // smoothing), without a call per dot: drawings at small scales are
-        // mostly dots.
-        const ARGB argb = drawnArgb(colorRef);
-        const int left = static_cast<int>(std::max<std::int64_t>(x0, 0));
-        const int right = static_cast<int>(std::min<std::int64_t>(x0 + side, m_imageWidth));
-        const int top = static_cast<int>(std::max<std::int64_t>(y0, 0));
-        const int bottom = static_cast<int>(std::min<std::int64_t>(y0 + side, m_imageHeight));
-        for (int y = top; y < bottom; ++y)
-            std::fill(m_pPixels + std::size_t(y) * std::size_t(m_imageWidth) + left,
-                      m_pPixels + std::size_t(y) * std::size_t(m_imageWidth) + right, argb);
+    // Drawings at small scales are mostly dots.
+    if (fillImagePixels(x0, y0, x0 + side, y0 + side, colorRef))
         return;
-    }
     if (GpBrush* pBrush = brushFor(colorRef))
         check(GdipFillRectangle(m_pGraphics, pBrush, static_cast<REAL>(x0), static_cast<REAL>(y0),
                                 static_cast<REAL>(side), static_cast<REAL>(side)));
@@ -441,28 +447,16 @@ bool CIMGRenderSurface::fillImageAxisRun(const std::vector<GpPoint>& run, std::u
 {
     // One piece only: where pieces meet, GDI+ joins them its own way (a run
     // turning back leaves its turning pixel unset).
-    if (!m_pPixels || !m_clipIsWholeImage || alpha != 255 || run.size() != 2)
+    if (run.size() != 2)
         return false;
     const GpPoint& a = run[0];
     const GpPoint& b = run[1];
     if (a.X != b.X && a.Y != b.Y)
         return false;
-    // The pixels GDI+ sets for a one-pixel pen along an axis: every pixel from
-    // one end to the other, both ends included, whichever way it runs.
-    const std::int64_t w = m_imageWidth, h = m_imageHeight;
-    const std::int64_t x0 = std::max<std::int64_t>(std::min(a.X, b.X), 0);
-    const std::int64_t x1 = std::min<std::int64_t>(std::max(a.X, b.X), w - 1);
-    const std::int64_t y0 = std::max<std::int64_t>(std::min(a.Y, b.Y), 0);
-    const std::int64_t y1 = std::min<std::int64_t>(std::max(a.Y, b.Y), h - 1);
-    if (x0 > x1 || y0 > y1)
-        return true;
-    const ARGB argb = drawnArgb(colorRef);
-    if (y0 == y1)
-        std::fill(m_pPixels + std::size_t(y0 * w + x0), m_pPixels + std::size_t(y0 * w + x1 + 1), argb);
-    else
-        for (std::int64_t y = y0; y <= y1; ++y)
-            m_pPixels[std::size_t(y * w + x0)] = argb;
-    return true;
+    // A one-pixel pen along an axis sets every pixel from one end to the
+    // other, both ends included, whichever way it runs.
+    return fillImagePixels(std::min(a.X, b.X), std::min(a.Y, b.Y), std::int64_t(std::max(a.X, b.X)) + 1,
+                           std::int64_t(std::max(a.Y, b.Y)) + 1, colorRef);
 }
 
 bool CIMGRenderSurface::addImagePolygon(const double* pXy, std::size_t count, bool oriented)

@@ -213,6 +213,9 @@ private:
     bool addImagePolygon(const double* pXy, std::size_t count, bool oriented = false);
     bool rectangleCoversImage(const std::vector<double>& xy) const noexcept;
     // The square a pen of `width` leaves at a pixel.
+    // Fills the pixels [x0, x1) × [y0, y1), cut to the image, straight into the
+    // image's memory; false (nothing done) where GDI+ must draw them.
+    bool fillImagePixels(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, std::uint32_t colorRef);
     void fillImageDot(const GpPoint& at, std::uint32_t colorRef, float width);
     // A one-pixel stroke of one piece along an axis written into the image's
     // memory; false (nothing written) when the run or the surface is not for it.
