@@ -384,6 +384,20 @@ void CIMGRenderSurface::strokeImagePoints(const std::vector<double>& xy, bool cl
         }
         m_run.clear();
     };
+    // Inside the band no segment is cut and each goes on from the last: the
+    // points are one run (small text is mostly such strokes, many a dot).
+    bool inside = true;
+    for (std::size_t i = 0; i < n && inside; ++i)
+        inside = imgOutCode(guard, xy[2 * i], xy[2 * i + 1]) == 0;
+    if (inside)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            m_run.push_back(GpPoint{hvRoundDevice(xy[2 * i]), hvRoundDevice(xy[2 * i + 1])});
+        if (closed)
+            m_run.push_back(m_run.front());
+        flush();
+        return;
+    }
     const std::size_t segments = closed ? n : n - 1;
     for (std::size_t s = 0; s < segments; ++s)
     {
