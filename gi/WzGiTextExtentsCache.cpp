@@ -57,8 +57,19 @@ WzGiTextExtentsKey::WzGiTextExtentsKey(const char16_t* pText, std::int32_t lengt
                                        const WzString& descriptorName1, const WzString& descriptorName2,
                                        std::int32_t descriptorValue, const WzString& fileName1,
                                        const WzString& fileName2, const Metrics& metrics)
-    : m_styleFlags(styleFlags), m_descriptorName1(descriptorName1), m_descriptorName2(descriptorName2),
-      m_descriptorValue(descriptorValue), m_fileName1(fileName1), m_fileName2(fileName2), m_metrics(metrics)
+    : WzGiTextExtentsKey(BorrowNames(), pText, length, styleFlags, descriptorName1, descriptorName2, descriptorValue,
+                         fileName1, fileName2, metrics)
+{
+    takeNames();
+}
+
+WzGiTextExtentsKey::WzGiTextExtentsKey(BorrowNames, const char16_t* pText, std::int32_t length,
+                                       std::int32_t styleFlags, const WzString& descriptorName1,
+                                       const WzString& descriptorName2, std::int32_t descriptorValue,
+                                       const WzString& fileName1, const WzString& fileName2, const Metrics& metrics)
+    : m_styleFlags(styleFlags), m_descriptorValue(descriptorValue),
+      m_borrowedNames{&descriptorName1, &descriptorName2, &fileName1, &fileName2}, m_bBorrowsNames(true),
+      m_metrics(metrics)
 {
     if (!pText) pText = u"";
     // A given length may end the text without a terminating 0 after it:
@@ -79,8 +90,20 @@ WzGiTextExtentsKey::WzGiTextExtentsKey(const char16_t* pText, std::int32_t lengt
 WzGiTextExtentsKey::WzGiTextExtentsKey(const WzGiTextExtentsKey& other) = default;
 WzGiTextExtentsKey& WzGiTextExtentsKey::operator=(const WzGiTextExtentsKey& other) = default;
 
+void WzGiTextExtentsKey::takeNames()
+{
+    if (!m_bBorrowsNames) return;
+    for (int n = 0; n < kNameCount; ++n)
+    {
+        m_names[n] = *m_borrowedNames[n];
+        m_borrowedNames[n] = nullptr;
+    }
+    m_bBorrowsNames = false;
+}
+
 void WzGiTextExtentsKey::takeText()
 {
+    takeNames();
     if (m_bOwnsText) return;
     m_textCopy.assign(m_pText);
     m_bOwnsText = true;
@@ -92,8 +115,10 @@ std::uint64_t WzGiTextExtentsKey::computeHash() const
     f.bytes(&m_metrics, sizeof(m_metrics));
     const char16_t* p = text();
     f.bytes(p, unitsOf(p) * sizeof(char16_t));
-    f.bytes(m_descriptorName1.chars(), std::size_t(m_descriptorName1.getLength()) * sizeof(char16_t));
-    f.bytes(m_descriptorName2.chars(), std::size_t(m_descriptorName2.getLength()) * sizeof(char16_t));
+    const WzString& descriptorName1 = name(kDescriptorName1);
+    const WzString& descriptorName2 = name(kDescriptorName2);
+    f.bytes(descriptorName1.chars(), std::size_t(descriptorName1.getLength()) * sizeof(char16_t));
+    f.bytes(descriptorName2.chars(), std::size_t(descriptorName2.getLength()) * sizeof(char16_t));
     f.bytes(&m_styleFlags, sizeof(m_styleFlags));
     return f.h;
 }
@@ -103,10 +128,8 @@ int WzGiTextExtentsKey::compare(const WzGiTextExtentsKey& o) const
     if (m_hash != o.m_hash) return m_hash < o.m_hash ? -1 : 1;
     if (m_styleFlags != o.m_styleFlags) return m_styleFlags < o.m_styleFlags ? -1 : 1;
     if (const int c = compareUnits(text(), o.text())) return c;
-    if (const int c = m_fileName1.compare(o.m_fileName1)) return c;
-    if (const int c = m_fileName2.compare(o.m_fileName2)) return c;
-    if (const int c = m_descriptorName1.compare(o.m_descriptorName1)) return c;
-    if (const int c = m_descriptorName2.compare(o.m_descriptorName2)) return c;
+    for (const Name n : {kFileName1, kFileName2, kDescriptorName1, kDescriptorName2})
+        if (const int c = name(n).compare(o.name(n))) return c;
     // Every field takes part, the descriptor value too.
     if (m_descriptorValue != o.m_descriptorValue) return m_descriptorValue < o.m_descriptorValue ? -1 : 1;
     return std::memcmp(&m_metrics, &o.m_metrics, sizeof(m_metrics));

@@ -43,13 +43,23 @@ public:
     WzGiTextExtentsKey(const char16_t* pText, std::int32_t length, std::int32_t styleFlags,
                        const WzString& descriptorName1, const WzString& descriptorName2, std::int32_t descriptorValue,
                        const WzString& fileName1, const WzString& fileName2, const Metrics& metrics);
+    // A key for one look-up: the four names are borrowed as well (they must
+    // outlive the key, so no temporaries), and copied when it is stored.
+    // Measuring asks several keys per string, and copying a name costs two
+    // atomic counts.
+    struct BorrowNames
+    {
+    };
+    WzGiTextExtentsKey(BorrowNames, const char16_t* pText, std::int32_t length, std::int32_t styleFlags,
+                       const WzString& descriptorName1, const WzString& descriptorName2, std::int32_t descriptorValue,
+                       const WzString& fileName1, const WzString& fileName2, const Metrics& metrics);
     WzGiTextExtentsKey(const WzGiTextExtentsKey& other);
     WzGiTextExtentsKey& operator=(const WzGiTextExtentsKey& other);
 
     std::uint64_t hash() const noexcept { return m_hash; }
     const char16_t* text() const noexcept { return m_bOwnsText ? m_textCopy.c_str() : m_pText; }
     bool ownsText() const noexcept { return m_bOwnsText; }
-    // Makes the key hold its own characters.
+    // Makes the key hold its own characters: the text's and the names'.
     void takeText();
     std::uint64_t computeHash() const;
     // Strict order: hash, style flags, text, file names, descriptor names,
@@ -59,15 +69,26 @@ public:
     bool operator==(const WzGiTextExtentsKey& other) const { return compare(other) == 0; }
 
 private:
+    enum Name
+    {
+        kDescriptorName1,
+        kDescriptorName2,
+        kFileName1,
+        kFileName2,
+        kNameCount
+    };
+    void takeNames();
+    const WzString& name(Name n) const noexcept { return m_bBorrowsNames ? *m_borrowedNames[n] : m_names[n]; }
+
     std::uint64_t m_hash = 0;
     const char16_t* m_pText = u"";
     bool m_bOwnsText = false;
     std::int32_t m_styleFlags = 0;
-    WzString m_descriptorName1;
-    WzString m_descriptorName2;
     std::int32_t m_descriptorValue = 0;
-    WzString m_fileName1;
-    WzString m_fileName2;
+    WzString m_names[kNameCount];
+    // The caller's names, while they are borrowed.
+    const WzString* m_borrowedNames[kNameCount] = {};
+    bool m_bBorrowsNames = false;
     std::u16string m_textCopy;
     Metrics m_metrics;
 };

@@ -257,9 +257,10 @@ WzGiTextExtentsKey textExtentsKey(const WzGiTextStyle& style, const char16_t* pT
 {
     WzGiTextExtentsKey::Metrics metrics;
     fillTextExtentsStyleData(metrics, style, flags);
-    return WzGiTextExtentsKey(pText, length, std::int32_t(style.fontDescriptor()), style.typeface(),
-                              style.fileName(), style.codePage(), style.bigFontFileName(), style.styleName(),
-                              metrics);
+    // The style outlives the key, which is stored as a copy of its own.
+    return WzGiTextExtentsKey(WzGiTextExtentsKey::BorrowNames(), pText, length, std::int32_t(style.fontDescriptor()),
+                              style.typeface(), style.fileName(), style.codePage(), style.bigFontFileName(),
+                              style.styleName(), metrics);
 }
 
 bool isFinitePoint(const WzGePoint3d& p)

@@ -107,6 +107,38 @@ TEST(TextExtentsKey, TextPassedWithLengthMinusOneIsCopiedWhenStored)
     EXPECT_TRUE(pastZero == probe);
 }
 
+TEST(TextExtentsKey, BorrowedNamesAreTheKeysOwnOnceStored)
+{
+    // The names live on the heap so that the sanitizer sees a stored key
+    // reading them after they are gone.
+    auto names = std::make_unique<std::vector<WzString>>(
+        std::vector<WzString>{WzString(u"Arial"), WzString(u"arial.ttf"), WzString(u"txt.shx"), WzString(u"Standard")});
+    const WzGiTextExtentsKey owned = key(u"AB");
+    const WzGiTextExtentsKey borrowed(WzGiTextExtentsKey::BorrowNames(), u"AB", -1, 7, (*names)[0], (*names)[1], 0,
+                                      (*names)[2], (*names)[3], metrics());
+    EXPECT_EQ(borrowed.hash(), owned.hash());
+    EXPECT_TRUE(borrowed == owned);
+    WzGiTextExtentsLruCache table(1);
+    table.insert(borrowed, value(4));
+    // Changed, then freed: the stored key keeps the names it was given.
+    (*names)[2] = WzString(u"other.shx");
+    names.reset();
+    WzGiTextExtentsValue v;
+    ASSERT_TRUE(table.lookup(owned, v));
+    EXPECT_EQ(v.maxPoint.x, 4.0);
+    // A full table takes a new borrowed key into its old entry, names too.
+    const WzString file(u"two.shx");
+    {
+        const WzString typeface(u"Arial"), path(u"arial.ttf"), style(u"Standard");
+        const WzGiTextExtentsKey second(WzGiTextExtentsKey::BorrowNames(), u"AB", -1, 7, typeface, path, 0, file,
+                                        style, metrics());
+        table.insert(second, value(5));
+    }
+    ASSERT_TRUE(table.lookup(key(u"AB", file), v));
+    EXPECT_EQ(v.maxPoint.x, 5.0);
+    EXPECT_FALSE(table.lookup(owned, v));
+}
+
 TEST(TextExtentsLruCache, The2001stTextEvictsTheLeastRecentlyUsed)
 {
     WzGiTextExtentsLruCache table(WzGiTextExtentsCache::kTableCapacity);
