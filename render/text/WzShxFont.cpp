@@ -588,6 +588,12 @@ std::uint16_t WzShxFont::wordAt(std::int64_t pos) const
 
 const ShxShapeEntry* WzShxFont::findEntry(std::uint16_t number) const
 {
+    return const_cast<WzShxFont*>(this)->findEntry(number);
+}
+
+ShxShapeEntry* WzShxFont::findEntry(std::uint16_t number)
+{
+    if (number < m_lowShapes.size()) return m_lowShapes[number];
     auto it = m_shapes.find(number);
     return it == m_shapes.end() ? nullptr : &it->second;
 }
@@ -596,7 +602,9 @@ void WzShxFont::addEntry(std::uint16_t number, std::int64_t offset)
 {
     // The first entry of a number is kept.
     auto res = m_shapes.try_emplace(number);
-    if (res.second) res.first->second.offset = offset;
+    if (!res.second) return;
+    res.first->second.offset = offset;
+    if (number < m_lowShapes.size()) m_lowShapes[number] = &res.first->second;
 }
 
 void WzShxFont::setCompanion(WzShxFont* pFont)
@@ -680,7 +688,11 @@ void WzShxFont::readIndex(std::int64_t pos)
             pos = definition + length;
         }
         // Shape 0 is the information record only as the first record.
-        if (!infoFirst) m_shapes.erase(0);
+        if (!infoFirst)
+        {
+            m_shapes.erase(0);
+            m_lowShapes[0] = nullptr;
+        }
     }
     else
     {
@@ -834,18 +846,19 @@ const ShxGlyph* WzShxFont::glyphLocked(char16_t ch, const WzGlyphDrawOptions& op
         status = eCharacterNotFound;
         return nullptr;
     }
-    auto it = m_shapes.find(ch);
-    if (it == m_shapes.end() && ch == 160) it = m_shapes.find(32);
     // A character the font lacks draws as the font's own missing-glyph form
     // when it has one, else as '?'.
-    if (it == m_shapes.end() && ch != 160) it = m_shapes.find(kShxMissingGlyph);
-    if (it == m_shapes.end() && ch != 160) it = m_shapes.find(63);
-    if (it == m_shapes.end())
+    std::uint16_t number = ch;
+    ShxShapeEntry* pEntry = findEntry(number);
+    if (!pEntry && ch == 160) pEntry = findEntry(number = 32);
+    if (!pEntry && ch != 160) pEntry = findEntry(number = kShxMissingGlyph);
+    if (!pEntry && ch != 160) pEntry = findEntry(number = 63);
+    if (!pEntry)
     {
         status = eCharacterNotFound;
         return nullptr;
     }
-    ShxShapeEntry& entry = it->second;
+    ShxShapeEntry& entry = *pEntry;
     if (!entry.glyphs) entry.glyphs = std::make_unique<std::array<ShxGlyph, 5>>();
     const bool extentsOnly = (options.flags & WzGlyphDrawOptions::kExtentsOnly) != 0;
     const bool vertical = (options.flags & WzGlyphDrawOptions::kVertical) != 0;
@@ -868,7 +881,7 @@ const ShxGlyph* WzShxFont::glyphLocked(char16_t ch, const WzGlyphDrawOptions& op
     WzResult result = eOk;
     try
     {
-        result = reader.interpret(it->first, false);
+        result = reader.interpret(number, false);
     }
     catch (const WzError& e)
     {

@@ -170,6 +170,7 @@ protected:
     std::uint8_t byteAt(std::int64_t pos) const;
     std::uint16_t wordAt(std::int64_t pos) const;
     const ShxShapeEntry* findEntry(std::uint16_t number) const;
+    ShxShapeEntry* findEntry(std::uint16_t number);
     void addEntry(std::uint16_t number, std::int64_t offset);
     // getGlyph for a caller that holds the font's lock already (the lock is
     // taken once per glyph drawn, not twice).
@@ -191,6 +192,9 @@ protected:
     WzSmartPtr<WzShxFont> m_pCompanion;
     std::vector<std::uint8_t> m_data;
     std::map<std::uint16_t, ShxShapeEntry> m_shapes;
+    // The entries of the numbers below 256 (most text), found without a
+    // search of the map, whose nodes stay where they are.
+    std::array<ShxShapeEntry*, 256> m_lowShapes{};
     double m_above = 0.0;
     double m_below = 0.0;
     std::uint8_t m_modes = 0;
