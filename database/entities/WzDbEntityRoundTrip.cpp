@@ -92,9 +92,10 @@ bool anyMarker(const WzResBuf* pChain)
     for (const WzResBuf* p = pChain; p; p = p->next().get())
     {
         if (p->typeCode() != 1000) continue;
+        // Compared with the markers as they stand: no string made for each.
         const WzString text = p->stringValue();
         for (const char16_t* marker : kMarkers)
-            if (text == WzString(marker)) return true;
+            if (text == marker) return true;
     }
     return false;
 }

@@ -973,12 +973,13 @@ WzString WzDwgR21Stream::readString()
     if (std::uint64_t(k) * 16 > WzDwgStream::bitsLeft()) throw WzError_DwgObjectImproperlyRead();
     WzString text;
     char16_t* p = text.getBufferSetLength(k);
+    // The stored bytes are taken at once into the text's own buffer, then
+    // each unit is put together from its two bytes in place (low byte
+    // first, whatever the host's order).
+    auto* pBytes = reinterpret_cast<std::uint8_t*>(p);
+    WzDwgStream::readRawBytes(pBytes, std::uint64_t(k) * 2);
     for (std::uint16_t i = 0; i < k; ++i)
-    {
-        const std::uint8_t lo = WzDwgStream::readRawChar();
-        const std::uint8_t hi = WzDwgStream::readRawChar();
-        p[i] = char16_t(lo | (hi << 8));
-    }
+        p[i] = char16_t(pBytes[2 * i] | (pBytes[2 * i + 1] << 8));
     return text;
 }
 

@@ -81,15 +81,24 @@ WzSmartPtr<WzResBuf> WzDbObjectImpl::getXData(const WzString& appName, bool keep
         pTail = p;
     };
     WzDbDatabase* pDb = xdataDatabase();
-    for (const WzXDataGroup& group : m_pXData->groups())
-    {
-        if (!appName.isEmpty() && group.m_appName.compareNoCase(appName) != 0) continue;
-        // A group whose application cannot be named ends the walk.
-        if (group.m_appName.isEmpty()) break;
+    auto linkGroup = [&](const WzXDataGroup& group) {
         link(WzResBuf::newStringBuffer(1001, group.m_appName));
         std::unique_ptr<WzXDataIteratorImpl> pIt(group.newIterator(keepLayerHandles));
         while (const WzResBufPtr pItem = nextSoundXDataItem(*pIt, pDb)) link(pItem);
-        if (!appName.isEmpty()) break;
+    };
+    if (!appName.isEmpty())
+    {
+        // One application's group: the walk stops at it, and the groups after
+        // it are neither listed nor named.
+        WzXDataGroup group;
+        if (m_pXData->findGroup(appName, group)) linkGroup(group);
+        return pHead;
+    }
+    for (const WzXDataGroup& group : m_pXData->groups())
+    {
+        // A group whose application cannot be named ends the walk.
+        if (group.m_appName.isEmpty()) break;
+        linkGroup(group);
     }
     return pHead;
 }

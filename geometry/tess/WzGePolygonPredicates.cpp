@@ -133,18 +133,40 @@ std::int64_t insertSelfCrossings(WzArray<WzGePoint3d>& points, std::int64_t firs
     for (std::size_t i = 0; i < origin.size(); ++i) origin[i] = std::int64_t(i);
     std::set<std::pair<std::int64_t, std::int64_t>> used;
     const double tp = tol.pointValue;
+    // Each edge's box widened by the tolerance, the first test of the pair
+    // test made once per edge instead of once per pair: the same sums, so
+    // the same pairs pass it.
+    struct EdgeBox
+    {
+        double xLo, xHi, yLo, yHi;
+    };
+    std::vector<EdgeBox> boxes;
+    auto boxEdges = [&] {
+        const std::size_t n = w.size();
+        boxes.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const WzGePoint3d &a = w[i], &b = w[i + 1 == n ? 0 : i + 1];
+            boxes[i] = {std::min(a.x, b.x) - tp, std::max(a.x, b.x) + tp, std::min(a.y, b.y) - tp,
+                        std::max(a.y, b.y) + tp};
+        }
+    };
     std::uint64_t budget = kCrossingTestBudget;
     std::int64_t start = 0;
     bool inserted = true;
     while (inserted && budget)
     {
         inserted = false;
+        boxEdges();
         const std::int64_t n = std::int64_t(w.size());
         for (std::int64_t j = start; j <= n - 3 && !inserted && budget; ++j)
         {
             const std::int64_t last = j == 0 ? n - 2 : n - 1;
+            const EdgeBox bj = boxes[std::size_t(j)];
             for (std::int64_t k = j + 2; k <= last && budget; ++k, --budget)
             {
+                const EdgeBox& bk = boxes[std::size_t(k)];
+                if (bj.xHi < bk.xLo || bk.xHi < bj.xLo || bj.yHi < bk.yLo || bk.yHi < bj.yLo) continue;
                 const WzGePoint3d &a = w[std::size_t(j)], &b = w[std::size_t(j + 1)];
                 const WzGePoint3d &c = w[std::size_t(k)], &d = w[std::size_t(k + 1 == n ? 0 : k + 1)];
                 WzGePoint3d x;

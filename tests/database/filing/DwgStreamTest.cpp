@@ -407,15 +407,24 @@ TEST(DwgStreamTest, Utf16TextOfTheStringStream)
     WzDwgR21Stream w;
     EXPECT_EQ(written([&](WzDwgStream& s) { s.writeString(text); }, &w),
               "01" + leBits(3, 1) + leBits(u'H', 2) + leBits(0xE9, 2) + leBits(0x4E2D, 2));
+    // A text longer than a few units, off a byte boundary (after the short
+    // one's count), with both bytes of its units in use.
+    std::u16string longUnits;
+    for (int i = 0; i < 37; ++i) longUnits.push_back(char16_t(0x4E00 + 37 * i + (i & 1)));
+    const WzString longText(longUnits.c_str());
     WzUInt8Array bytes;
     w.openWrite(bytes);
     w.writeString(text);
     w.writeString(WzString());
+    w.writeBool(true);
+    w.writeString(longText);
     w.closeWrite();
     WzDwgR21Stream r;
     r.openRead(bytes);
     EXPECT_EQ(r.readString(), text);
     EXPECT_TRUE(r.readString().isEmpty());
+    EXPECT_TRUE(r.readBool());
+    EXPECT_EQ(r.readString(), longText);
     EXPECT_EQ(thrownCode([&] { r.readString(); }), eObjectImproperlyRead);
 }
 
