@@ -928,6 +928,65 @@ TEST_F(SharedBlockContentsTest, ABlockHoldingAnInsertNearAPixelInSizeDrawsItsOwn
     }
 }
 
+// A block "A" holding a line and an array insert of "S" whose copies are
+// each far below a pixel and too many to draw one by one: the array draws
+// its grid of dots and segments, the same however "A" is turned or placed,
+// so the inserts of "A" share one recording of it.
+TEST_F(SharedBlockContentsTest, ABlockHoldingAnArrayOfSpecksIsSharedByItsInsertsOfOneKey)
+{
+    const std::vector<SbcInsert> outer = {
+        {"plain", {0, 0, 0}, 0.0, {1, 1, 1}, 0},
+        {"30 degrees", {12, -3, 0}, M_PI / 6, {1, 1, 1}, 0},
+        {"0.3 radians, above", {4, 8, 0}, 0.3, {1, 1, 1}, 0},
+    };
+    SbcPair p = pairOf([&](WzDbDatabase& db, int)
+    {
+        sbcDrawing(db, {});
+        WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForWrite);
+        const WzDbObjectId s = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"S"));
+        WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
+        record->setName(WzString(u"A"));
+        const WzDbObjectId a = checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
+        WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+        line->setStartPoint(WzGePoint3d(-1, -1, 0));
+        line->setEndPoint(WzGePoint3d(4, -2, 0));
+        record->appendEntity(line.get());
+        // 40 by 50 copies a thousandth of "S" in size, a sixth and a third
+        // of a pixel apart.
+        WzDbMInsertBlockPtr grid = WzDbMInsertBlock::createObject();
+        grid->setBlockTableRecord(s);
+        grid->setPosition(WzGePoint3d(1, 2, 0));
+        grid->setRotation(0.5);
+        grid->setScaleFactors(WzGeScale3d(0.001, 0.001, 0.001));
+        grid->setColumns(50);
+        grid->setRows(40);
+        grid->setColumnSpacing(0.01);
+        grid->setRowSpacing(0.02);
+        record->appendEntity(grid.get());
+        WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        for (const SbcInsert& i : outer)
+        {
+            WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
+            insert->setBlockTableRecord(a);
+            insert->setPosition(i.position);
+            insert->setRotation(i.rotation);
+            checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(insert.get());
+        }
+    });
+    ASSERT_TRUE(p.dbs[0]);
+    SbcShown alone = show(p.contexts[0].get(), false);
+    SbcShown shared = show(p.contexts[1].get(), true);
+    ASSERT_TRUE(alone.model && shared.model);
+    sbcExpectSame(alone.view->primitives(), shared.view->primitives());
+    // The grid, not its copies: far fewer primitives than 2000 copies of "S".
+    EXPECT_LT(alone.view->primitives().size(), 2000u);
+    const WzGsBlockNode* pOuter = sbcBlockNodeOf(*shared.model, *p.dbs[1], u"A");
+    ASSERT_TRUE(pOuter);
+    EXPECT_EQ(pOuter->sharingDisabled(), 0u);
+    EXPECT_EQ(pOuter->definitions().size(), 1u);
+    for (const SbcInsert& i : outer) EXPECT_TRUE(sbcDrawnShared(*pOuter, i.position)) << i.what;
+}
+
 // The first insert to record the block lies across the view's edge: a part
 // of its contents is not wholly seen, so the recording is given up (its
 // definition leaves the block node) and it draws its own contents; the next
