@@ -819,8 +819,10 @@ const auto sbcCulling = [](gstest::GsVectorView& v, std::uint32_t)
     ASSERT_TRUE(v.hasCullingVolume());
 };
 // The block "N": a line and an insert of "S" turned half a radian, at the
-// scale given; the drawing's model space inserts "N" at each placement.
-void sbcNestedDrawing(WzDbDatabase& db, const std::vector<SbcInsert>& outer, double innerScale = 1.0)
+// scale given (made by makeInner when given: an array insert); the drawing's
+// model space inserts "N" at each placement.
+void sbcNestedDrawing(WzDbDatabase& db, const std::vector<SbcInsert>& outer, double innerScale = 1.0,
+                      const std::function<WzDbBlockReferencePtr()>& makeInner = nullptr)
 {
     sbcDrawing(db, {});
     WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForWrite);
@@ -832,7 +834,7 @@ void sbcNestedDrawing(WzDbDatabase& db, const std::vector<SbcInsert>& outer, dou
     line->setStartPoint(WzGePoint3d(-1, -1, 0));
     line->setEndPoint(WzGePoint3d(4, -2, 0));
     record->appendEntity(line.get());
-    WzDbBlockReferencePtr inner = WzDbBlockReference::createObject();
+    WzDbBlockReferencePtr inner = makeInner ? makeInner() : WzDbBlockReference::createObject();
     inner->setBlockTableRecord(s);
     inner->setPosition(WzGePoint3d(1, 2, 0));
     inner->setRotation(0.5);
@@ -928,10 +930,10 @@ TEST_F(SharedBlockContentsTest, ABlockHoldingAnInsertNearAPixelInSizeDrawsItsOwn
     }
 }
 
-// A block "A" holding a line and an array insert of "S" whose copies are
+// A block "N" holding a line and an array insert of "S" whose copies are
 // each far below a pixel and too many to draw one by one: the array draws
-// its grid of dots and segments, the same however "A" is turned or placed,
-// so the inserts of "A" share one recording of it.
+// its grid of dots and segments, the same however "N" is turned or placed,
+// so the inserts of "N" share one recording of it.
 TEST_F(SharedBlockContentsTest, ABlockHoldingAnArrayOfSpecksIsSharedByItsInsertsOfOneKey)
 {
     const std::vector<SbcInsert> outer = {
@@ -939,40 +941,18 @@ TEST_F(SharedBlockContentsTest, ABlockHoldingAnArrayOfSpecksIsSharedByItsInserts
         {"30 degrees", {12, -3, 0}, M_PI / 6, {1, 1, 1}, 0},
         {"0.3 radians, above", {4, 8, 0}, 0.3, {1, 1, 1}, 0},
     };
-    SbcPair p = pairOf([&](WzDbDatabase& db, int)
+    // 40 by 50 copies a thousandth of "S" in size, a sixth and a third of a
+    // pixel apart.
+    const auto grid = []
     {
-        sbcDrawing(db, {});
-        WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForWrite);
-        const WzDbObjectId s = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"S"));
-        WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
-        record->setName(WzString(u"A"));
-        const WzDbObjectId a = checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
-        WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
-        line->setStartPoint(WzGePoint3d(-1, -1, 0));
-        line->setEndPoint(WzGePoint3d(4, -2, 0));
-        record->appendEntity(line.get());
-        // 40 by 50 copies a thousandth of "S" in size, a sixth and a third
-        // of a pixel apart.
-        WzDbMInsertBlockPtr grid = WzDbMInsertBlock::createObject();
-        grid->setBlockTableRecord(s);
-        grid->setPosition(WzGePoint3d(1, 2, 0));
-        grid->setRotation(0.5);
-        grid->setScaleFactors(WzGeScale3d(0.001, 0.001, 0.001));
-        grid->setColumns(50);
-        grid->setRows(40);
-        grid->setColumnSpacing(0.01);
-        grid->setRowSpacing(0.02);
-        record->appendEntity(grid.get());
-        WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
-        for (const SbcInsert& i : outer)
-        {
-            WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
-            insert->setBlockTableRecord(a);
-            insert->setPosition(i.position);
-            insert->setRotation(i.rotation);
-            checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(insert.get());
-        }
-    });
+        WzDbMInsertBlockPtr array = WzDbMInsertBlock::createObject();
+        array->setColumns(50);
+        array->setRows(40);
+        array->setColumnSpacing(0.01);
+        array->setRowSpacing(0.02);
+        return WzDbBlockReferencePtr(array);
+    };
+    SbcPair p = pairOf([&](WzDbDatabase& db, int) { sbcNestedDrawing(db, outer, 0.001, grid); });
     ASSERT_TRUE(p.dbs[0]);
     SbcShown alone = show(p.contexts[0].get(), false);
     SbcShown shared = show(p.contexts[1].get(), true);
@@ -980,7 +960,7 @@ TEST_F(SharedBlockContentsTest, ABlockHoldingAnArrayOfSpecksIsSharedByItsInserts
     sbcExpectSame(alone.view->primitives(), shared.view->primitives());
     // The grid, not its copies: far fewer primitives than 2000 copies of "S".
     EXPECT_LT(alone.view->primitives().size(), 2000u);
-    const WzGsBlockNode* pOuter = sbcBlockNodeOf(*shared.model, *p.dbs[1], u"A");
+    const WzGsBlockNode* pOuter = sbcBlockNodeOf(*shared.model, *p.dbs[1], u"N");
     ASSERT_TRUE(pOuter);
     EXPECT_EQ(pOuter->sharingDisabled(), 0u);
     EXPECT_EQ(pOuter->definitions().size(), 1u);
