@@ -246,12 +246,20 @@ Converter* converter(int codePage)
     return cache.get(codePage);
 }
 
+// ASCII's letters map to each other alone (the root locale's simple case
+// mapping), so a text's ASCII is mapped without ICU, which a text that is all
+// ASCII then never loads.
 template <class F>
-void mapCase(char16_t* pch, int nLength, F f)
+void mapCase(char16_t* pch, int nLength, char16_t from, F f)
 {
     if (!pch || nLength <= 0) return;
     int i = 0;
     while (i < nLength) {
+        if (pch[i] < 0x80) {
+            if (pch[i] >= from && pch[i] <= from + 25) pch[i] = char16_t(pch[i] ^ 0x20);
+            ++i;
+            continue;
+        }
         const int start = i;
         UChar32 c;
         U16_NEXT(pch, i, nLength, c);
@@ -312,21 +320,24 @@ int compareNoCaseRanked(const char16_t* pszA, const char16_t* pszB)
 
 void makeUpper(char16_t* pch, int nLength)
 {
-    mapCase(pch, nLength, [](UChar32 c) { return u_toupper(c); });
+    mapCase(pch, nLength, u'a', [](UChar32 c) { return u_toupper(c); });
 }
 
 void makeLower(char16_t* pch, int nLength)
 {
-    mapCase(pch, nLength, [](UChar32 c) { return u_tolower(c); });
+    mapCase(pch, nLength, u'A', [](UChar32 c) { return u_tolower(c); });
 }
 
 bool isLetterOrDigit(char16_t ch)
 {
+    if (ch < 0x80) return (ch >= u'0' && ch <= u'9') || ((ch | 0x20) >= u'a' && (ch | 0x20) <= u'z');
     return u_isalnum(UChar32(ch)) != 0;
 }
 
 bool isWideSpace(char16_t ch)
 {
+    // ASCII's white space is the tab to the carriage return and the space.
+    if (ch < 0x80) return ch == u' ' || (ch >= u'\t' && ch <= u'\r');
     return u_isUWhiteSpace(ch) != 0;
 }
 
