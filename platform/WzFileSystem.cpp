@@ -68,7 +68,11 @@ std::u16string foldName(std::string_view name)
     {
         UChar32 c;
         U16_NEXT(wide.data(), i, wide.size(), c);
-        c = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+        // ASCII folds to its small letters: a name of it needs no ICU.
+        if (c < 0x80)
+            c = c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+        else
+            c = u_foldCase(c, U_FOLD_CASE_DEFAULT);
         appendCodePoint(out, c);
     }
     return out;

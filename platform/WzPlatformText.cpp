@@ -48,53 +48,20 @@ const UChar* asUChar(const char16_t* p)
     return reinterpret_cast<const UChar*>(p);
 }
 
-// The collator's order of printable ASCII, taken from the collator itself:
-// each such character has one primary weight and the common secondary one,
-// so two texts of them compare as their sequences of primary ranks, and most
-// names in drawings are compared without ICU.
+// The root collation's order of printable ASCII at secondary strength, as a
+// fixed table: each such character has one primary weight and the common
+// secondary one, so two texts of them compare as their sequences of primary
+// ranks, and most names in drawings are compared without opening a collator
+// (whose library and data cost every process that compares a name). A test
+// checks the table against the collator for every pair of characters.
 class AsciiCollationRanks
 {
 public:
-    explicit AsciiCollationRanks(const UCollator* pColl)
-    {
-        // Without a collator every text is ICU's.
-        std::fill(m_code + 1, m_code + 0x80, kForIcu);
-        if (!pColl) return;
-        struct Key
-        {
-            std::uint8_t bytes[32];
-            int32_t length;
-            char16_t ch;
-        };
-        Key keys[kLast - kFirst + 1];
-        int n = 0;
-        for (char16_t ch = kFirst; ch <= kLast; ++ch) {
-            Key& k = keys[n++];
-            k.ch = ch;
-            const UChar text[1] = {UChar(ch)};
-            k.length = ucol_getSortKey(pColl, text, 1, k.bytes, int32_t(sizeof(k.bytes)));
-            // A key that does not fit, or one without a primary weight (an
-            // ignorable character), leaves the character to ICU.
-            if (k.length <= 0 || k.length > int32_t(sizeof(k.bytes)) || k.bytes[0] <= 1) k.length = 0;
-        }
-        auto less = [](const Key& x, const Key& y) {
-            return std::lexicographical_compare(x.bytes, x.bytes + x.length, y.bytes, y.bytes + y.length);
-        };
-        std::sort(keys, keys + n, less);
-        std::uint8_t rank = 0;
-        for (int i = 0; i < n; ++i) {
-            if (keys[i].length == 0) continue;
-            if (i > 0 && keys[i - 1].length != 0 && less(keys[i - 1], keys[i])) ++rank;
-            m_rank[keys[i].ch - kFirst] = std::uint8_t(rank + 1);
-        }
-        for (int ch = 1; ch < 0x80; ++ch)
-            m_code[ch] = ch < kFirst || ch > kLast || m_rank[ch - kFirst] == 0 ? kForIcu : m_rank[ch - kFirst];
-    }
     // Whether both texts are printable ASCII; then `result` is the order.
     bool compare(const UChar* a, const UChar* b, int& result) const
     {
         // A common start decides nothing: only whether it is for this path.
-        while (*a == *b && *a != 0 && *a < 0x80 && m_code[*a] != kForIcu) {
+        while (*a == *b && *a != 0 && *a < 0x80 && kCode[*a] != kForIcu) {
             ++a;
             ++b;
         }
@@ -148,13 +115,28 @@ public:
     }
 
 private:
-    static constexpr char16_t kFirst = 0x20, kLast = 0x7E;
     static constexpr std::uint8_t kEnd = 0, kForIcu = 0xFF;
-    // kEnd at the end of a text, kForIcu for what ICU must compare, else
-    // the rank: one table lookup a character.
-    std::uint8_t codeOf(UChar ch) const { return ch < 0x80 ? m_code[ch] : kForIcu; }
-    std::uint8_t m_rank[kLast - kFirst + 1] = {};
-    std::uint8_t m_code[0x80] = {};
+    // kEnd at the end of a text, kForIcu for what ICU must compare (control
+    // characters, which the collation ignores, and DEL), else the rank: one
+    // table lookup a character. Letters rank as their capitals.
+    static constexpr std::uint8_t X = kForIcu;
+    static constexpr std::uint8_t kCode[0x80] = {
+        kEnd,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,
+           X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,
+        //   SP    !    "    #    $    %    &    '    (    )    *    +    ,    -    .    /
+           1,   7,  11,  23,  33,  24,  22,  10,  12,  13,  19,  27,   4,   3,   9,  20,
+        //    0    1    2    3    4    5    6    7    8    9    :    ;    <    =    >    ?
+          34,  35,  36,  37,  38,  39,  40,  41,  42,  43,   6,   5,  28,  29,  30,   8,
+        //    @    A    B    C    D    E    F    G    H    I    J    K    L    M    N    O
+          18,  44,  45,  46,  47,  48,  49,  50,  51,  52,  53,  54,  55,  56,  57,  58,
+        //    P    Q    R    S    T    U    V    W    X    Y    Z    [    \    ]    ^    _
+          59,  60,  61,  62,  63,  64,  65,  66,  67,  68,  69,  14,  21,  15,  26,   2,
+        //    `    a    b    c    d    e    f    g    h    i    j    k    l    m    n    o
+          25,  44,  45,  46,  47,  48,  49,  50,  51,  52,  53,  54,  55,  56,  57,  58,
+        //    p    q    r    s    t    u    v    w    x    y    z    {    |    }    ~  DEL
+          59,  60,  61,  62,  63,  64,  65,  66,  67,  68,  69,  16,  31,  17,  32,   X,
+    };
+    static std::uint8_t codeOf(UChar ch) { return ch < 0x80 ? kCode[ch] : kForIcu; }
 };
 
 // ICU converter names of the Windows code pages the engine uses.
@@ -264,12 +246,20 @@ Converter* converter(int codePage)
     return cache.get(codePage);
 }
 
+// ASCII's letters map to each other alone (the root locale's simple case
+// mapping), so a text's ASCII is mapped without ICU, which a text that is all
+// ASCII then never loads.
 template <class F>
-void mapCase(char16_t* pch, int nLength, F f)
+void mapCase(char16_t* pch, int nLength, char16_t from, F f)
 {
     if (!pch || nLength <= 0) return;
     int i = 0;
     while (i < nLength) {
+        if (pch[i] < 0x80) {
+            if (pch[i] >= from && pch[i] <= from + 25) pch[i] = char16_t(pch[i] ^ 0x20);
+            ++i;
+            continue;
+        }
         const int start = i;
         UChar32 c;
         U16_NEXT(pch, i, nLength, c);
@@ -292,7 +282,7 @@ const RootCollator& rootCollator()
 
 const AsciiCollationRanks& asciiRanks()
 {
-    static const AsciiCollationRanks ranks(rootCollator().get());
+    static constexpr AsciiCollationRanks ranks;
     return ranks;
 }
 
@@ -300,10 +290,11 @@ const AsciiCollationRanks& asciiRanks()
 
 int compareNoCase(const char16_t* pszA, const char16_t* pszB)
 {
-    const RootCollator& coll = rootCollator();
     const UChar* a = asUChar(pszA ? pszA : u"");
     const UChar* b = asUChar(pszB ? pszB : u"");
     if (int fast = 0; asciiRanks().compare(a, b, fast)) return fast;
+    // Only a text the table cannot order opens the collator.
+    const RootCollator& coll = rootCollator();
     int r;
     if (coll.get())
         r = ucol_strcoll(coll.get(), a, -1, b, -1);
@@ -329,21 +320,24 @@ int compareNoCaseRanked(const char16_t* pszA, const char16_t* pszB)
 
 void makeUpper(char16_t* pch, int nLength)
 {
-    mapCase(pch, nLength, [](UChar32 c) { return u_toupper(c); });
+    mapCase(pch, nLength, u'a', [](UChar32 c) { return u_toupper(c); });
 }
 
 void makeLower(char16_t* pch, int nLength)
 {
-    mapCase(pch, nLength, [](UChar32 c) { return u_tolower(c); });
+    mapCase(pch, nLength, u'A', [](UChar32 c) { return u_tolower(c); });
 }
 
 bool isLetterOrDigit(char16_t ch)
 {
+    if (ch < 0x80) return (ch >= u'0' && ch <= u'9') || ((ch | 0x20) >= u'a' && (ch | 0x20) <= u'z');
     return u_isalnum(UChar32(ch)) != 0;
 }
 
 bool isWideSpace(char16_t ch)
 {
+    // ASCII's white space is the tab to the carriage return and the space.
+    if (ch < 0x80) return ch == u' ' || (ch >= u'\t' && ch <= u'\r');
     return u_isUWhiteSpace(ch) != 0;
 }
 

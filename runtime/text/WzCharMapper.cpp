@@ -659,7 +659,9 @@ void multiByteToWideInto(WzCodePageId id, const char* pBytes, int nLength, Out& 
     out.resize(0);
     if (n == 0) return;
     const WzCodePageId folded = WzCharMapper::foldId(id);
-    const FastTables& t = fastTables(folded);
+    // ASCII reads as itself in every code page: the page's tables (which its
+    // converter fills) are made at its first byte past ASCII.
+    const FastTables* pTables = nullptr;
     const int digit = digitOfCodePage(folded);
     const auto* p = reinterpret_cast<const std::uint8_t*>(pBytes);
     // Room for one unit per byte left, and 8 more: only an escape written for
@@ -671,8 +673,14 @@ void multiByteToWideInto(WzCodePageId id, const char* pBytes, int nLength, Out& 
     int i = 0;
     while (i < n) {
         const std::uint8_t b = p[i];
-        if (!t.special[b]) {
-            o[w++] = t.single[b];
+        if (b < 0x80 && b != '\\') {
+            o[w++] = b;
+            ++i;
+            continue;
+        }
+        if (b >= 0x80 && !pTables) pTables = &fastTables(folded);
+        if (b >= 0x80 && !pTables->special[b]) {
+            o[w++] = pTables->single[b];
             ++i;
             continue;
         }
@@ -707,7 +715,7 @@ void multiByteToWideInto(WzCodePageId id, const char* pBytes, int nLength, Out& 
         }
         if (i + 1 < n) {
             const std::uint8_t trail = p[i + 1];
-            const char16_t ch = doubleByteChar(t, b, trail);
+            const char16_t ch = doubleByteChar(*pTables, b, trail);
             const auto code = static_cast<std::uint16_t>(b * 256 + trail);
             i += 2;
             if (ch != 0) {
@@ -771,7 +779,8 @@ void WzCharMapper::wideToMultiByte(WzCodePageId id, const char16_t* pChars, int 
     }
     const int n = charCount(pChars, nLength);
     if (n == 0) return;
-    const FastTables& t = fastTables(foldId(id));
+    // The page's tables are made at the first character past ASCII.
+    const FastTables* pTables = nullptr;
     // One byte per character, two for double-byte codes, seven for escapes.
     out.resize(static_cast<std::size_t>(n));
     std::size_t w = 0;
@@ -790,7 +799,8 @@ void WzCharMapper::wideToMultiByte(WzCodePageId id, const char16_t* pChars, int 
         }
         if (w + 7 > out.size()) out.resize(std::max(out.size() * 2, w + 7));
         const char16_t ch = pChars[i++];
-        const std::uint16_t code = codeOfChar(t, ch);
+        if (!pTables) pTables = &fastTables(foldId(id));
+        const std::uint16_t code = codeOfChar(*pTables, ch);
         if (code == 0) {
             for (char c : {'\\', 'U', '+'}) out[w++] = c;
             for (int shift = 12; shift >= 0; shift -= 4) out[w++] = kHexDigits[(ch >> shift) & 0xF];

@@ -339,6 +339,9 @@ TEST(ConverterClientTest, OnlyARunThatDrawsLoadsTheDrawingLibrary)
         SCOPED_TRACE(r.args);
         EXPECT_EQ(run.status, r.status);
         EXPECT_EQ(run.err.find("libgdiplus") != std::string::npos, r.draws);
+        // The sample's names are all ASCII, which is ordered without a
+        // collator: no run opens ICU's collation library.
+        EXPECT_EQ(run.err.find("libicui18n"), std::string::npos);
         if (r.readsNothing)
         {
             for (const char* library : kLoadedWhenUsed)

@@ -8,6 +8,7 @@
 
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -200,6 +201,15 @@ TEST(WzFileSystem, TextConversionsAndFolding)
     EXPECT_EQ(wz::platform::utf8ToUtf16("\xFF"), u"\uFFFD");
     EXPECT_TRUE(wz::platform::equalNoCase("\xC3\x89T\xC3\xA9.SHX", "\xC3\xA9t\xC3\x89.shx"));
     EXPECT_FALSE(wz::platform::equalNoCase("a.shx", "a.shy"));
+    // ASCII folds without ICU, as ICU folds it: each unit against the one
+    // that differs from it in the case bit ('@' and '`', '[' and '{' too).
+    for (int c = 1; c < 0x80; ++c)
+    {
+        const int other = c ^ 0x20;
+        EXPECT_EQ(wz::platform::equalNoCase(std::string{'x', char(c)}, std::string{'x', char(other)}),
+                  u_foldCase(c, U_FOLD_CASE_DEFAULT) == u_foldCase(other, U_FOLD_CASE_DEFAULT))
+            << int(c);
+    }
 }
 
 TEST(WzFileSystem, SystemFolders)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unicode/uchar.h>
 #include <unicode/ucol.h>
 
 #include <clocale>
@@ -197,6 +198,22 @@ TEST(WzPlatformText, CaseMappingKeepsTheLength)
     makeUpper(lone.data(), 2);
     EXPECT_EQ(lone, (std::u16string{0xD801, u'A'}));
     makeUpper(nullptr, 3);
+}
+
+// ASCII is mapped and classified without ICU: each unit of it, alone and
+// between letters past ASCII (which ICU maps), answers what ICU answers.
+TEST(WzPlatformText, AsciiCaseAndClassesAreIcus)
+{
+    for (char16_t c = 0; c < 0x80; ++c)
+    {
+        std::u16string upper = {u'\u00e0', c, u'\u0101'}, lower = {u'\u00c0', c, u'\u0100'};
+        makeUpper(upper.data(), 3);
+        makeLower(lower.data(), 3);
+        EXPECT_EQ(upper, (std::u16string{u'\u00c0', char16_t(u_toupper(c)), u'\u0100'})) << int(c);
+        EXPECT_EQ(lower, (std::u16string{u'\u00e0', char16_t(u_tolower(c)), u'\u0101'})) << int(c);
+        EXPECT_EQ(isLetterOrDigit(c), u_isalnum(c) != 0) << int(c);
+        EXPECT_EQ(isWideSpace(c), u_isUWhiteSpace(c) != 0) << int(c);
+    }
 }
 
 TEST(WzPlatformText, WideWhiteSpace)
