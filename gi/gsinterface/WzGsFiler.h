@@ -67,6 +67,10 @@ public:
     // Text (a light's web file name); a filer without strings: 4 "Not applicable".
     virtual void writeString(const WzString& value);
     virtual WzString readString();
+    // While reading: the bytes left before the current section's end, so
+    // that a length read from the stream is refused before anything is
+    // made for it; a filer that cannot tell answers the largest value.
+    virtual std::uint64_t sectionBytesLeft() { return ~std::uint64_t(0); }
 };
 
 // Makes filers over streams: the extension a graphics system attaches to the

@@ -1,6 +1,7 @@
 // The device's own part of a saved graphics state: the palette, background
 // colour and output rectangle in a settings section, one section per view
-// (its camera and viewport), one section per model its views draw (the
+// (its camera, viewport, border, clipping, lineweight table, settings and
+// frozen layers), one section per model its views draw (the
 // handles of the drawables that name it, then its node runs), then a
 // trailer section.
 
@@ -20,6 +21,8 @@ namespace
 {
 // More entries than any palette of the system; a larger count is damage.
 constexpr std::int32_t kGsMaxSavedPalette = 65536;
+// Entries of a view's lineweight table at most (one per lineweight index).
+constexpr std::int32_t kGsMaxLineweights = 256;
 // Sections one load walks at most (a filer that never ends is damage).
 constexpr std::uint32_t kGsMaxLoadSections = 1u << 20;
 // Drawables a model section names at most.
@@ -43,6 +46,129 @@ void gsWritePoint(WzGsFiler& filer, double x, double y, double z)
     filer.writeDouble(x);
     filer.writeDouble(y);
     filer.writeDouble(z);
+}
+
+// What a view record holds beyond its camera and viewport: the border,
+// front and back clipping, the clip region (device polygons), the
+// lineweight table, the background and visual style ids and the frozen
+// layers.
+struct GsViewExtras
+{
+    std::uint32_t borderColor = 0;
+    std::int32_t borderWeight = 0;
+    bool borderVisible = false;
+    double frontClip = 0.0;
+    double backClip = 0.0;
+    bool frontClipped = false;
+    bool backClipped = false;
+    std::vector<std::int32_t> clipCounts;
+    std::vector<WzGePoint2d> clipPoints;
+    std::vector<std::uint8_t> lineweights;
+    WzDbObjectId background;
+    WzDbObjectId visualStyle;
+    std::vector<WzDbObjectId> frozenLayers;
+};
+
+void gsWriteViewExtras(WzGsFiler& filer, const WzGsViewImpl& view)
+{
+    std::uint32_t color = 0;
+    std::int32_t weight = 0;
+    view.viewportBorderProperties(color, weight);
+    filer.writeInt32(std::int32_t(color));
+    filer.writeInt32(weight);
+    filer.writeBool(view.isViewportBorderVisible());
+    filer.writeDouble(view.frontClip());
+    filer.writeDouble(view.backClip());
+    filer.writeBool(view.isFrontClipped());
+    filer.writeBool(view.isBackClipped());
+    std::vector<std::int32_t> counts;
+    std::vector<WzGePoint2d> points;
+    view.viewportClipRegion(counts, points);
+    filer.writeInt32(std::int32_t(counts.size()));
+    for (const std::int32_t n : counts) filer.writeInt32(n);
+    filer.writeInt32(std::int32_t(points.size()));
+    for (const WzGePoint2d& pt : points)
+    {
+        filer.writeDouble(pt.x);
+        filer.writeDouble(pt.y);
+    }
+    const std::vector<std::uint8_t>& lineweights = view.lineweightEnum();
+    filer.writeInt32(std::int32_t(lineweights.size()));
+    for (const std::uint8_t w : lineweights) filer.writeInt32(w);
+    filer.writeHandle(view.background());
+    filer.writeHandle(view.visualStyle());
+    filer.writeInt32(std::int32_t(view.frozenLayers().size()));
+    for (const WzDbObjectId& id : view.frozenLayers()) filer.writeHandle(id);
+}
+
+// A count read back: refused when negative, above the cap, or when its
+// items (each at least itemBytes) cannot lie in the section's bytes left.
+std::int32_t gsReadCount(WzGsFiler& filer, std::int32_t cap, std::uint64_t itemBytes)
+{
+    const std::int32_t n = filer.readInt32();
+    if (n < 0 || n > cap || std::uint64_t(n) * itemBytes > filer.sectionBytesLeft()) throw WzError(eInvalidInput);
+    return n;
+}
+
+// Reads what gsWriteViewExtras wrote, whole; a region whose counts do not
+// add up to its points or a lineweight above 255 is damage. A frozen layer
+// the database no longer names (or a stream saved without one) is left out.
+GsViewExtras gsReadViewExtras(WzGsFiler& filer)
+{
+    GsViewExtras e;
+    e.borderColor = std::uint32_t(filer.readInt32());
+    e.borderWeight = filer.readInt32();
+    e.borderVisible = filer.readBool();
+    e.frontClip = gsReadFinite(filer);
+    e.backClip = gsReadFinite(filer);
+    e.frontClipped = filer.readBool();
+    e.backClipped = filer.readBool();
+    const std::int32_t polygons = gsReadCount(filer, kGsMaxModelIds, 4);
+    std::uint64_t total = 0;
+    for (std::int32_t k = 0; k < polygons; ++k)
+    {
+        const std::int32_t n = filer.readInt32();
+        if (n < 0) throw WzError(eInvalidInput);
+        total += std::uint64_t(n);
+        e.clipCounts.push_back(n);
+    }
+    const std::int32_t points = gsReadCount(filer, kGsMaxModelIds, 16);
+    if (std::uint64_t(points) != total) throw WzError(eInvalidInput);
+    for (std::int32_t k = 0; k < points; ++k)
+    {
+        const double x = gsReadFinite(filer), y = gsReadFinite(filer);
+        e.clipPoints.emplace_back(x, y);
+    }
+    const std::int32_t lineweights = gsReadCount(filer, kGsMaxLineweights, 4);
+    for (std::int32_t k = 0; k < lineweights; ++k)
+    {
+        const std::int32_t w = filer.readInt32();
+        if (w < 0 || w > 255) throw WzError(eInvalidInput);
+        e.lineweights.push_back(std::uint8_t(w));
+    }
+    e.background = filer.readHandle();
+    e.visualStyle = filer.readHandle();
+    const std::int32_t frozen = gsReadCount(filer, kGsMaxModelIds, 1);
+    for (std::int32_t k = 0; k < frozen; ++k)
+        if (const WzDbObjectId id = filer.readHandle(); !id.isNull()) e.frozenLayers.push_back(id);
+    return e;
+}
+
+void gsApplyViewExtras(WzGsViewImpl& view, const GsViewExtras& e)
+{
+    view.setViewportBorderProperties(e.borderColor, e.borderWeight);
+    view.setViewportBorderVisibility(e.borderVisible);
+    view.setFrontClip(e.frontClip);
+    view.setBackClip(e.backClip);
+    view.setEnableFrontClip(e.frontClipped);
+    view.setEnableBackClip(e.backClipped);
+    view.setViewportClipRegion(std::int32_t(e.clipCounts.size()), e.clipCounts.data(), e.clipPoints.data(),
+                               e.clipPoints.size());
+    view.setLineweightEnum(std::int32_t(e.lineweights.size()), e.lineweights.data());
+    view.setBackground(e.background);
+    view.setVisualStyle(e.visualStyle);
+    view.clearFrozenLayers();
+    for (const WzDbObjectId& id : e.frozenLayers) view.freezeLayer(id);
 }
 
 // A model the views draw, with the view that first draws it and the handles
@@ -89,6 +215,7 @@ bool WzGsBaseVectorizeDevice::saveDeviceState(WzGsFiler* pFiler)
             WzGePoint2d lowerLeft, upperRight;
             view.viewport(lowerLeft, upperRight);
             for (const double v : {lowerLeft.x, lowerLeft.y, upperRight.x, upperRight.y}) pFiler->writeDouble(v);
+            gsWriteViewExtras(*pFiler, view);
             pFiler->endSection();
         }
     if (pFiler->isSectionEnabled(WzGsFiler::kDeviceModelSection))
@@ -169,6 +296,7 @@ bool WzGsBaseVectorizeDevice::loadDeviceState(WzGsFiler* pFiler)
             const double lens = gsReadFinite(*pFiler);
             const double x0 = gsReadFinite(*pFiler), y0 = gsReadFinite(*pFiler);
             const double x1 = gsReadFinite(*pFiler), y1 = gsReadFinite(*pFiler);
+            const GsViewExtras extras = gsReadViewExtras(*pFiler);
             pFiler->checkSectionEnd();
             // A camera no view could have had, or a viewport outside the
             // device's unit square, is damage.
@@ -182,6 +310,7 @@ bool WzGsBaseVectorizeDevice::loadDeviceState(WzGsFiler* pFiler)
             view.setLensLength(lens);
             view.setView(position, target, upVector, width, height, perspective ? 1 : 0);
             view.setViewport(WzGePoint2d(x0, y0), WzGePoint2d(x1, y1));
+            gsApplyViewExtras(view, extras);
             continue;
         }
         else if (tag == WzGsFiler::kDeviceModelSection)

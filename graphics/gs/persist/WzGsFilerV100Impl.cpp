@@ -1,5 +1,6 @@
 #include "graphics/gs/persist/WzGsFilerV100Impl.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "runtime/errors/WzError.h"
@@ -311,6 +312,14 @@ std::uint64_t WzGsFilerV100Impl::bytesLeft()
     requireRead();
     const std::uint64_t size = m_stream->size(), pos = m_stream->position();
     return pos < size ? size - pos : 0;
+}
+
+std::uint64_t WzGsFilerV100Impl::sectionBytesLeft()
+{
+    const std::uint64_t left = bytesLeft();
+    if (m_readEnds.empty()) return left;
+    const std::uint64_t pos = m_stream->position(), end = m_readEnds.back();
+    return pos < end ? std::min(left, end - pos) : 0;
 }
 
 void WzGsFilerV100Impl::readRawData(void* pBuffer, std::uint64_t count)

@@ -189,6 +189,7 @@ public:
     void skipSection() override;
     void checkSectionEnd() override { readSectionEnd(); }
     std::int32_t currentSection() const override { return m_currentSection; }
+    std::uint64_t sectionBytesLeft() override;
     void writeDatabase(const WzDbDatabase* pDb) override;
     bool readDatabase(const WzDbDatabase* pDb) override;
     void writeHandle(const WzDbObjectId& id) override { writeDbId(id); }

@@ -1,13 +1,18 @@
 // The material node's traits in the graphics filer's stream: whether the
 // traits are kept, then the traits record field by field (colours, maps
-// with their mappers, lighting values). A load reads and checks the whole
-// record before it changes the node.
+// with their mappers and textures, lighting values). A load reads and
+// checks the whole record before it changes the node.
 
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include "gi/gsinterface/WzGsFiler.h"
+#include "gi/raster/WzRxRasterServices.h"
 #include "graphics/gs/cache/WzGsMaterialNode.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace
 {
@@ -39,7 +44,277 @@ WzGiMaterialColorRecord mpReadColor(WzGsFiler& filer)
     return c;
 }
 
-void mpWriteMap(WzGsFiler& filer, const WzGiMaterialMapRecord& m)
+// Texture kinds of the stream.
+constexpr std::int32_t kMpNoTexture = 0;
+constexpr std::int32_t kMpFileTexture = 1;
+constexpr std::int32_t kMpProceduralTexture = 2;
+constexpr std::int32_t kMpRasterTexture = 3;
+constexpr char16_t kMpRasterServices[] = u"RxRasterServices";
+
+// The raster images of a record's textures, each as the BMP file that the
+// stream holds for it.
+using MpEncoded = std::map<const WzGiRasterImage*, std::vector<std::uint8_t>>;
+
+WzSmartPtr<WzRxRasterServices> mpRasterServices(bool silent)
+{
+    WzRxDynamicLinker* pLinker = rxDynamicLinker();
+    if (!pLinker)
+    {
+        if (silent) return WzSmartPtr<WzRxRasterServices>();
+        throw WzError_FileNotFound(WzString(kMpRasterServices));
+    }
+    const WzRxModulePtr pModule = pLinker->loadModule(WzString(kMpRasterServices), silent);
+    return silent ? tryCast<WzRxRasterServices>(pModule.get()) : checkedCast<WzRxRasterServices>(pModule.get());
+}
+
+// The image as a BMP file within the raster caps; false when it cannot be
+// written so (no services, an image the writer refuses).
+bool mpEncodeImage(const WzGiRasterImage& image, std::vector<std::uint8_t>& out)
+{
+    const WzSmartPtr<WzRxRasterServices> pServices = mpRasterServices(true);
+    if (!pServices) return false;
+    const WzMemoryStreamPtr pStream = newMemoryStream(4096);
+    if (!pServices->saveImageToStream(&image, WzRxRasterServices::kTypeBmp, pStream.get())) return false;
+    const std::uint64_t size = pStream->size();
+    if (size == 0 || size > kRasterMaxFileBytes) return false;
+    out.resize(std::size_t(size));
+    pStream->rewind();
+    pStream->readBytes(out.data(), std::uint32_t(size));
+    return true;
+}
+
+// Whether the stream can hold the texture so that it loads equal: a class
+// the stream names and, for a raster image, one written as BMP (kept in
+// the encoded images).
+bool mpTextureFiled(const WzGiMaterialTexture* pTexture, MpEncoded& encoded)
+{
+    if (!pTexture) return true;
+    if (tryCast<WzGiImageFileTexture>(pTexture)) return true;
+    if (const auto* pProcedural = tryCast<WzGiProceduralTexture>(pTexture).get())
+    {
+        const WzGiProceduralTexture::Type t = pProcedural->proceduralType();
+        return t == WzGiProceduralTexture::kWood || t == WzGiProceduralTexture::kMarble ||
+               t == WzGiProceduralTexture::kGeneric;
+    }
+    const auto pRaster = tryCast<WzGiRasterImageTexture>(pTexture);
+    if (!pRaster) return false;
+    const WzGiRasterImage* pImage = pRaster->rasterImage();
+    if (!pImage || encoded.count(pImage)) return true;
+    std::vector<std::uint8_t> bytes;
+    if (!mpEncodeImage(*pImage, bytes)) return false;
+    encoded.emplace(pImage, std::move(bytes));
+    return true;
+}
+
+// A typed value: present, then its type and its content; a table its
+// count and each key with its value.
+void mpWriteVariant(WzGsFiler& filer, const WzGiVariant* pValue, int depth)
+{
+    const bool present = pValue && depth < WzGiVariant::kMaxNesting;
+    filer.writeBool(present);
+    if (!present) return;
+    const WzGiVariant::VariantType type = pValue->type();
+    filer.writeInt32(type);
+    switch (type)
+    {
+    case WzGiVariant::kBoolean: filer.writeBool(pValue->asBool()); break;
+    case WzGiVariant::kInt: filer.writeInt32(pValue->asInt()); break;
+    case WzGiVariant::kDouble: filer.writeDouble(pValue->asDouble()); break;
+    case WzGiVariant::kColor: filer.writeInt32(std::int32_t(pValue->asColor().color())); break;
+    case WzGiVariant::kString: filer.writeString(pValue->asString()); break;
+    case WzGiVariant::kTable:
+    {
+        const std::int32_t n = pValue->tableSize();
+        filer.writeInt32(n);
+        for (std::int32_t i = 0; i < n; ++i)
+        {
+            WzString key;
+            const WzGiVariant* pElement = pValue->elementAt(i, key);
+            filer.writeString(key);
+            mpWriteVariant(filer, pElement, depth + 1);
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+// Reads what mpWriteVariant wrote; null for a value not present or of no
+// known type. Tables nest at most as deep as a variant copies.
+WzGiVariantPtr mpReadVariant(WzGsFiler& filer, int depth)
+{
+    if (!filer.readBool()) return WzGiVariantPtr();
+    if (depth >= WzGiVariant::kMaxNesting) mpInvalid();
+    const std::int32_t type = filer.readInt32();
+    switch (type)
+    {
+    case WzGiVariant::kBoolean: return WzGiVariant::createBool(filer.readBool());
+    case WzGiVariant::kInt: return WzGiVariant::createInt(filer.readInt32());
+    case WzGiVariant::kDouble: return WzGiVariant::createDouble(mpReadDouble(filer));
+    case WzGiVariant::kColor:
+    {
+        WzCmEntityColor color;
+        color.setPackedColor(std::uint32_t(filer.readInt32()));
+        return WzGiVariant::createColor(color);
+    }
+    case WzGiVariant::kString: return WzGiVariant::createString(filer.readString());
+    case WzGiVariant::kTable:
+    {
+        const std::int32_t n = filer.readInt32();
+        // Each entry takes at least a key's length and a bool.
+        if (n < 0 || std::uint64_t(n) > filer.sectionBytesLeft() / 5) mpInvalid();
+        WzGiVariantPtr pTable = createInstance<WzGiVariant>();
+        for (std::int32_t i = 0; i < n; ++i)
+        {
+            const WzString key = filer.readString();
+            WzGiVariantPtr pElement = mpReadVariant(filer, depth + 1);
+            if (!pElement) pElement = createInstance<WzGiVariant>();
+            pTable->setElement(key, *pElement);
+        }
+        return pTable;
+    }
+    default: return WzGiVariantPtr();
+    }
+}
+
+void mpWriteRaster(WzGsFiler& filer, const WzGiRasterImageTexture& texture, const MpEncoded& encoded)
+{
+    const auto it = texture.rasterImage() ? encoded.find(texture.rasterImage()) : encoded.end();
+    filer.writeBool(it != encoded.end());
+    if (it == encoded.end()) return;
+    // The file's bytes four to a word, the last word padded with zeros.
+    const std::vector<std::uint8_t>& bytes = it->second;
+    filer.writeInt32(std::int32_t(bytes.size()));
+    for (std::size_t i = 0; i < bytes.size(); i += 4)
+    {
+        std::uint32_t word = 0;
+        for (std::size_t k = 0; k < 4 && i + k < bytes.size(); ++k) word |= std::uint32_t(bytes[i + k]) << (8 * k);
+        filer.writeInt32(std::int32_t(word));
+    }
+}
+
+// The image decodes from its own bytes only, which must lie within the
+// section and the raster caps; bytes that hold no image are damage.
+void mpReadRaster(WzGsFiler& filer, WzGiRasterImageTexture& texture)
+{
+    if (!filer.readBool()) return;
+    const std::int32_t n = filer.readInt32();
+    if (n <= 0 || std::uint64_t(n) > kRasterMaxFileBytes || (std::uint64_t(n) + 3) / 4 * 4 > filer.sectionBytesLeft())
+        mpInvalid();
+    std::vector<std::uint8_t> bytes;
+    for (std::int32_t i = 0; i < n; i += 4)
+    {
+        const auto word = std::uint32_t(filer.readInt32());
+        for (std::int32_t k = 0; k < 4; ++k)
+        {
+            const auto byte = std::uint8_t(word >> (8 * k));
+            if (i + k < n)
+                bytes.push_back(byte);
+            else if (byte != 0)
+                mpInvalid();
+        }
+    }
+    const WzSmartPtr<WzRxRasterServices> pServices = mpRasterServices(false);
+    const WzFlatMemStreamPtr pStream = newFlatMemStream(bytes.data(), bytes.size());
+    const WzGiRasterImagePtr pImage = pServices->loadImageFromStream(pStream.get());
+    if (!pImage) mpInvalid();
+    texture.setRasterImage(pImage.get());
+}
+
+void mpWriteTexture(WzGsFiler& filer, const WzGiMaterialTexture* pTexture, const MpEncoded& encoded)
+{
+    if (const auto pFile = tryCast<WzGiImageFileTexture>(pTexture))
+    {
+        filer.writeInt32(kMpFileTexture);
+        filer.writeString(pFile->sourceFileName());
+    }
+    else if (const auto pWood = tryCast<WzGiWoodTexture>(pTexture))
+    {
+        filer.writeInt32(kMpProceduralTexture);
+        filer.writeInt32(WzGiProceduralTexture::kWood);
+        mpWriteColor(filer, pWood->color1());
+        mpWriteColor(filer, pWood->color2());
+        for (const double v : {pWood->woodParam1(), pWood->woodParam2(), pWood->woodParam3()}) filer.writeDouble(v);
+    }
+    else if (const auto pMarble = tryCast<WzGiMarbleTexture>(pTexture))
+    {
+        filer.writeInt32(kMpProceduralTexture);
+        filer.writeInt32(WzGiProceduralTexture::kMarble);
+        mpWriteColor(filer, pMarble->color1());
+        mpWriteColor(filer, pMarble->color2());
+        for (const double v : {pMarble->marbleParam1(), pMarble->marbleParam2()}) filer.writeDouble(v);
+    }
+    else if (const auto pGeneric = tryCast<WzGiGenericTexture>(pTexture))
+    {
+        filer.writeInt32(kMpProceduralTexture);
+        filer.writeInt32(WzGiProceduralTexture::kGeneric);
+        mpWriteVariant(filer, pGeneric->definitionRef().get(), 0);
+    }
+    else if (const auto pRaster = tryCast<WzGiRasterImageTexture>(pTexture))
+    {
+        filer.writeInt32(kMpRasterTexture);
+        mpWriteRaster(filer, *pRaster, encoded);
+    }
+    else
+        filer.writeInt32(kMpNoTexture);
+}
+
+// A texture made through its class descriptor; kinds and procedural types
+// the stream does not name are damage here, since this writer never
+// writes them.
+WzGiMaterialTexturePtr mpReadTexture(WzGsFiler& filer)
+{
+    const std::int32_t kind = filer.readInt32();
+    switch (kind)
+    {
+    case kMpNoTexture: return WzGiMaterialTexturePtr();
+    case kMpFileTexture:
+    {
+        const auto p = createInstance<WzGiImageFileTexture>();
+        p->setSourceFileName(filer.readString());
+        return WzGiMaterialTexturePtr(p.get());
+    }
+    case kMpProceduralTexture:
+        switch (filer.readInt32())
+        {
+        case WzGiProceduralTexture::kWood:
+        {
+            const auto p = createInstance<WzGiWoodTexture>();
+            p->setColor1(mpReadColor(filer));
+            p->setColor2(mpReadColor(filer));
+            p->setWoodParam1(mpReadDouble(filer));
+            p->setWoodParam2(mpReadDouble(filer));
+            p->setWoodParam3(mpReadDouble(filer));
+            return WzGiMaterialTexturePtr(p.get());
+        }
+        case WzGiProceduralTexture::kMarble:
+        {
+            const auto p = createInstance<WzGiMarbleTexture>();
+            p->setColor1(mpReadColor(filer));
+            p->setColor2(mpReadColor(filer));
+            p->setMarbleParam1(mpReadDouble(filer));
+            p->setMarbleParam2(mpReadDouble(filer));
+            return WzGiMaterialTexturePtr(p.get());
+        }
+        case WzGiProceduralTexture::kGeneric:
+        {
+            const auto p = createInstance<WzGiGenericTexture>();
+            if (const WzGiVariantPtr pDefinition = mpReadVariant(filer, 0)) p->setDefinition(*pDefinition);
+            return WzGiMaterialTexturePtr(p.get());
+        }
+        default: mpInvalid();
+        }
+    case kMpRasterTexture:
+    {
+        const auto p = createInstance<WzGiRasterImageTexture>();
+        mpReadRaster(filer, *p);
+        return WzGiMaterialTexturePtr(p.get());
+    }
+    default: mpInvalid();
+    }
+}
+
+void mpWriteMap(WzGsFiler& filer, const WzGiMaterialMapRecord& m, const MpEncoded& encoded)
 {
     filer.writeInt32(m.m_source);
     filer.writeString(m.m_fileName);
@@ -50,6 +325,7 @@ void mpWriteMap(WzGsFiler& filer, const WzGiMaterialMapRecord& m)
     filer.writeInt32(m.m_mapper.m_autoTransform);
     for (unsigned r = 0; r < 4; ++r)
         for (unsigned c = 0; c < 4; ++c) filer.writeDouble(m.m_mapper.m_transform(r, c));
+    mpWriteTexture(filer, m.m_pTexture.get(), encoded);
 }
 
 WzGiMaterialMapRecord mpReadMap(WzGsFiler& filer)
@@ -64,6 +340,7 @@ WzGiMaterialMapRecord mpReadMap(WzGsFiler& filer)
     m.m_mapper.m_autoTransform = filer.readInt32();
     for (unsigned r = 0; r < 4; ++r)
         for (unsigned c = 0; c < 4; ++c) m.m_mapper.m_transform(r, c) = mpReadDouble(filer);
+    m.m_pTexture = mpReadTexture(filer);
     return m;
 }
 
@@ -75,21 +352,21 @@ void mpEachMap(const WzGiMaterialTraitsData& d, F&& f)
         f(*m);
 }
 
-void mpWriteTraits(WzGsFiler& filer, const WzGiMaterialTraitsData& d)
+void mpWriteTraits(WzGsFiler& filer, const WzGiMaterialTraitsData& d, const MpEncoded& encoded)
 {
     filer.writeInt32(std::int32_t(d.m_flags));
     mpWriteColor(filer, d.m_ambient);
     mpWriteColor(filer, d.m_diffuse);
-    mpWriteMap(filer, d.m_diffuseMap);
+    mpWriteMap(filer, d.m_diffuseMap, encoded);
     mpWriteColor(filer, d.m_specular);
-    mpWriteMap(filer, d.m_specularMap);
+    mpWriteMap(filer, d.m_specularMap, encoded);
     filer.writeDouble(d.m_specularGloss);
-    mpWriteMap(filer, d.m_reflectionMap);
+    mpWriteMap(filer, d.m_reflectionMap, encoded);
     filer.writeDouble(d.m_opacity);
-    mpWriteMap(filer, d.m_opacityMap);
-    mpWriteMap(filer, d.m_bumpMap);
+    mpWriteMap(filer, d.m_opacityMap, encoded);
+    mpWriteMap(filer, d.m_bumpMap, encoded);
     filer.writeDouble(d.m_refractionIndex);
-    mpWriteMap(filer, d.m_refractionMap);
+    mpWriteMap(filer, d.m_refractionMap, encoded);
     for (const double v : {d.m_translucence, d.m_selfIllumination, d.m_reflectivity}) filer.writeDouble(v);
     for (const std::int32_t v : {d.m_illuminationModel, d.m_channelFlags, d.m_mode}) filer.writeInt32(v);
     for (const double v : {d.m_colorBleedScale, d.m_indirectBumpScale, d.m_reflectanceScale, d.m_transmittanceScale})
@@ -97,12 +374,12 @@ void mpWriteTraits(WzGsFiler& filer, const WzGiMaterialTraitsData& d)
     filer.writeBool(d.m_twoSided);
     filer.writeInt32(d.m_luminanceMode);
     filer.writeDouble(d.m_luminance);
-    mpWriteMap(filer, d.m_normalMap);
+    mpWriteMap(filer, d.m_normalMap, encoded);
     filer.writeInt32(d.m_normalMapMethod);
     filer.writeDouble(d.m_normalMapStrength);
     filer.writeInt32(d.m_globalIllumination);
     filer.writeInt32(d.m_finalGather);
-    mpWriteMap(filer, d.m_extraMap);
+    mpWriteMap(filer, d.m_extraMap, encoded);
 }
 
 WzGiMaterialTraitsData mpReadTraits(WzGsFiler& filer)
@@ -141,11 +418,14 @@ WzGiMaterialTraitsData mpReadTraits(WzGsFiler& filer)
 bool WzGsMaterialNode::saveState(WzGsFiler* pFiler, WzGsCacheVectorizer*) const
 {
     WzGsFiler& filer = filerOf(pFiler);
+    // Traits holding a texture the stream cannot carry whole are taken
+    // again on the next update instead.
     bool kept = m_traitsTaken;
-    mpEachMap(m_traits, [&](const WzGiMaterialMapRecord& m) { kept = kept && !m.m_pTexture; });
+    MpEncoded encoded;
+    mpEachMap(m_traits, [&](const WzGiMaterialMapRecord& m) { kept = kept && mpTextureFiled(m.m_pTexture.get(), encoded); });
     saveBaseState(filer);
     filer.writeBool(kept);
-    if (kept) mpWriteTraits(filer, m_traits);
+    if (kept) mpWriteTraits(filer, m_traits, encoded);
     return true;
 }
 

@@ -6,17 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <vector>
 
 #include "database/objectmodel/WzDbStub.h"
 #include "gi/WzGiMaterialTraits.h"
+#include "gi/raster/WzRxRasterServices.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsMaterialCache.h"
 #include "graphics/gs/cache/WzGsMaterialNode.h"
 #include "gs/support/GsMemoryFiler.h"
 #include "gs/vectorizer/VectorizerFixture.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
+#include "runtime/objects/WzRxSystemServices.h"
+#include "runtime/streams/WzStreamBuf.h"
 #include "support/WzTestSupport.h"
 
 namespace gstest
@@ -59,6 +65,63 @@ public:
 private:
     WzDbObjectId m_id;
 };
+
+// A raster image of the given size and no pixels worth keeping.
+class TmImage : public WzGiRasterImage
+{
+public:
+    TmImage(std::uint32_t w, std::uint32_t h) : m_w(w), m_h(h) {}
+    std::uint32_t pixelWidth() const override { return m_w; }
+    std::uint32_t pixelHeight() const override { return m_h; }
+    std::uint32_t colorDepth() const override { return 24; }
+    std::uint32_t numColors() const override { return 0; }
+    std::uint32_t color(std::uint32_t) const override { return 0; }
+    std::uint32_t paletteDataSize() const override { return 0; }
+    void paletteData(std::uint8_t*) const override {}
+    void scanLines(std::uint8_t*, std::uint32_t, std::uint32_t) const override {}
+    const std::uint8_t* scanLinesPointer() const override { return nullptr; }
+    PixelFormat pixelFormat() const override { return PixelFormat{}; }
+    std::uint32_t scanLinesAlignment() const override { return 4; }
+
+private:
+    std::uint32_t m_w, m_h;
+};
+WzGiRasterImagePtr tmNewImage(std::uint32_t w, std::uint32_t h)
+{
+    return WzGiRasterImagePtr(WzRxObjectImpl<TmImage>::createObject(w, h));
+}
+
+// Raster services writing an image as 11 bytes ("BM", width, height, one
+// byte), which is what they read back; anything else loads no image. How
+// many bytes a load was handed is noted.
+std::uint64_t g_tmBytesSeen = 0;
+class TmRasterServices : public WzRxRasterServices
+{
+public:
+    void initApp() override {}
+    void uninitApp() override {}
+    WzRxObjectPtr loadRasterImage(const WzString&) override { return WzRxObjectPtr(); }
+    bool isTypeSupported(std::uint32_t type) const override { return type == kTypeBmp; }
+    bool saveImageToStream(const WzGiRasterImage* pImage, std::uint32_t type, WzStreamBuf* pStream) override
+    {
+        if (type != kTypeBmp || pImage->pixelWidth() > 255) return false;
+        const std::uint8_t bytes[11] = {'B', 'M', std::uint8_t(pImage->pixelWidth()), 0, 0, 0,
+                                        std::uint8_t(pImage->pixelHeight()), 0, 0, 0, 0x5A};
+        pStream->writeBytes(bytes, 11);
+        return true;
+    }
+    WzGiRasterImagePtr loadImageFromStream(WzStreamBuf* pStream) override
+    {
+        g_tmBytesSeen = pStream->size() - pStream->position();
+        std::uint8_t b[11];
+        if (g_tmBytesSeen != 11) return WzGiRasterImagePtr();
+        pStream->readBytes(b, 11);
+        if (b[0] != 'B' || b[1] != 'M' || b[10] != 0x5A) return WzGiRasterImagePtr();
+        return tmNewImage(b[2], b[6]);
+    }
+};
+const WzStaticModuleEntry kTmModules[] = {{u"RxRasterServices", &wzCreateStaticModule<TmRasterServices>},
+                                          {nullptr, nullptr}};
 
 class MaterialNodeTest : public VectorizerTest
 {
@@ -205,10 +268,10 @@ TEST_F(MaterialNodeTest, TheModelsNotificationsReachTheCache)
 namespace gstest
 {
 // The traits in the cache stream: a node loaded in another model has them
-// without asking the material; traits holding a texture, or never taken,
-// load as not taken and are taken again on the next request; a damaged
+// without asking the material; traits holding a texture the stream cannot
+// carry, or never taken, load as not taken and are taken again on the next request; a damaged
 // colour or value is refused before the node changes.
-TEST_F(MaterialNodeTest, TraitsComeBackThroughTheCacheStreamUnlessATextureHoldsThem)
+TEST_F(MaterialNodeTest, TraitsComeBackThroughTheCacheStreamUnlessATextureCannotBeWritten)
 {
     WzGiMaterialMapRecord map;
     map.m_fileName = WzString(u"oak.png");
@@ -254,10 +317,12 @@ TEST_F(MaterialNodeTest, TraitsComeBackThroughTheCacheStreamUnlessATextureHoldsT
     EXPECT_EQ(materials[0]->takes, takes);
     EXPECT_EQ(other->materialCache()->currentNode(), pLoaded);
 
-    // With a texture in a map the traits are taken again after the load.
-    const WzRxObjectPtr pMade = createObjectOfClass(WzString(u"WzGiImageFileTexture"));
-    map.m_pTexture = WzGiMaterialTexturePtr(dynamic_cast<WzGiMaterialTexture*>(pMade.get()));
-    ASSERT_TRUE(map.m_pTexture);
+    // A raster texture whose image cannot be written (no raster services
+    // here) keeps the traits out of the stream: they are taken again.
+    const auto pRaster = createInstance<WzGiRasterImageTexture>();
+    const WzGiRasterImagePtr pImage = tmNewImage(3, 2);
+    pRaster->setRasterImage(pImage.get());
+    map.m_pTexture = WzGiMaterialTexturePtr(pRaster.get());
     pCache->invalidateAll();
     pCache->setMaterial(*view, materials[0]->id());
     ASSERT_TRUE(pSaved->traits().m_diffuseMap.m_pTexture);
@@ -304,6 +369,178 @@ TEST_F(MaterialNodeTest, TraitsComeBackThroughTheCacheStreamUnlessATextureHoldsT
         EXPECT_EQ(wztest::thrownCode([&] { pLoaded->loadState(&f, nullptr); }), eInvalidInput);
         EXPECT_TRUE(pLoaded->traitsTaken());
         EXPECT_EQ(pLoaded->traits().m_ambient.m_color.color(), 0xC2112233u);
+    }
+}
+}  // namespace gstest
+
+namespace gstest
+{
+class MaterialTextureStreamTest : public MaterialNodeTest
+{
+protected:
+    void SetUp() override
+    {
+        setStaticModuleMap(kTmModules);
+        MaterialNodeTest::SetUp();
+        other = makeOpeningModel();
+        ASSERT_TRUE(other);
+    }
+    void TearDown() override
+    {
+        other = nullptr;
+        MaterialNodeTest::TearDown();
+        rxDynamicLinker()->unloadModule(WzString(u"RxRasterServices"));
+        setStaticModuleMap(nullptr);
+    }
+    // The node's traits with the texture in the diffuse map, as the stream
+    // holds them.
+    const WzGsMaterialNode& take(const WzGiMaterialTexturePtr& pTexture)
+    {
+        map.m_fileName = WzString(u"grain.png");
+        map.m_pTexture = pTexture;
+        materials[0]->diffuseMap = &map;
+        WzGsMaterialCache* pCache = model->materialCache();
+        pCache->invalidateAll();
+        pCache->setMaterial(*view, materials[0]->id());
+        return *pCache->currentNode();
+    }
+    MemoryGsFiler save(const WzGsMaterialNode& node)
+    {
+        MemoryGsFiler f;
+        f.enabled = WzGsFiler::kNodeSection;
+        f.beginSection(WzGsFiler::kNodeSection);
+        EXPECT_TRUE(node.saveState(&f, nullptr));
+        f.endSection();
+        return f;
+    }
+    // Loaded into the other model's node.
+    WzGsMaterialNode* load(MemoryGsFiler f)
+    {
+        f.rewind();
+        EXPECT_EQ(f.readSectionHeader(), WzGsFiler::kNodeSection);
+        WzGsMaterialNode* pLoaded = other->materialCache()->nodeForLoad(materials[0]->id(), materials[0].get());
+        EXPECT_TRUE(pLoaded && pLoaded->loadState(&f, nullptr));
+        f.checkSectionEnd();
+        return pLoaded;
+    }
+    WzGiMaterialMapRecord map;
+    WzGsBaseModelPtr other;
+};
+
+// Every texture kind the stream names comes back equal: an image file, the
+// three procedural kinds (a generic one's definition a table holding a
+// table) and a raster image, decoded from its own bytes only.
+TEST_F(MaterialTextureStreamTest, EveryTextureKindComesBackEqual)
+{
+    WzGiTextureColor red;
+    red.m_color = WzCmEntityColor(0xC2FF0000u);
+    red.m_factor = 0.5;
+    const auto pFile = createInstance<WzGiImageFileTexture>();
+    pFile->setSourceFileName(WzString(u"oak.jpg"));
+    const auto pWood = createInstance<WzGiWoodTexture>();
+    pWood->setColor1(red);
+    pWood->setWoodParam2(-3.25);
+    pWood->setWoodParam3(7.0);
+    const auto pMarble = createInstance<WzGiMarbleTexture>();
+    pMarble->setColor2(red);
+    pMarble->setMarbleParam1(0.125);
+    const auto pGeneric = createInstance<WzGiGenericTexture>();
+    {
+        const WzGiVariantPtr pInner = WzGiVariant::createDouble(2.5);
+        WzGiVariantPtr pTable = createInstance<WzGiVariant>();
+        pTable->setElement(WzString(u"scale"), *pInner);
+        pTable->setElement(WzString(u"tint"), *WzGiVariant::createColor(WzCmEntityColor(0xC2010203u)));
+        WzGiVariantPtr pDefinition = createInstance<WzGiVariant>();
+        pDefinition->setElement(WzString(u"name"), *WzGiVariant::createString(WzString(u"checker")));
+        pDefinition->setElement(WzString(u"inner"), *pTable);
+        pDefinition->setElement(WzString(u"on"), *WzGiVariant::createBool(true));
+        pDefinition->setElement(WzString(u"n"), *WzGiVariant::createInt(-4));
+        pGeneric->setDefinition(*pDefinition);
+    }
+    const WzGiMaterialTexturePtr kinds[] = {WzGiMaterialTexturePtr(pFile.get()), WzGiMaterialTexturePtr(pWood.get()),
+                                            WzGiMaterialTexturePtr(pMarble.get()),
+                                            WzGiMaterialTexturePtr(pGeneric.get())};
+    for (std::size_t k = 0; k < std::size(kinds); ++k)
+    {
+        SCOPED_TRACE(k);
+        WzGsMaterialNode* pLoaded = load(save(take(kinds[k])));
+        ASSERT_NE(pLoaded, nullptr);
+        EXPECT_TRUE(pLoaded->traitsTaken());
+        ASSERT_TRUE(pLoaded->traits().m_diffuseMap.m_pTexture);
+        EXPECT_TRUE(pLoaded->traits().m_diffuseMap.isEqualTo(map));
+    }
+
+    const auto pRaster = createInstance<WzGiRasterImageTexture>();
+    const WzGiRasterImagePtr pImage = tmNewImage(7, 5);
+    pRaster->setRasterImage(pImage.get());
+    g_tmBytesSeen = 0;
+    WzGsMaterialNode* pLoaded = load(save(take(WzGiMaterialTexturePtr(pRaster.get()))));
+    ASSERT_NE(pLoaded, nullptr);
+    EXPECT_TRUE(pLoaded->traitsTaken());
+    const auto pBack = tryCast<WzGiRasterImageTexture>(pLoaded->traits().m_diffuseMap.m_pTexture.get());
+    ASSERT_TRUE(pBack && pBack->rasterImage());
+    EXPECT_EQ(pBack->rasterImage()->pixelWidth(), 7u);
+    EXPECT_EQ(pBack->rasterImage()->pixelHeight(), 5u);
+    // The image's own 11 bytes, not the rest of the section behind them.
+    EXPECT_EQ(g_tmBytesSeen, 11u);
+
+    // Without an image the texture comes back without one.
+    const auto pEmpty = createInstance<WzGiRasterImageTexture>();
+    pLoaded = load(save(take(WzGiMaterialTexturePtr(pEmpty.get()))));
+    ASSERT_NE(pLoaded, nullptr);
+    const auto pNone = tryCast<WzGiRasterImageTexture>(pLoaded->traits().m_diffuseMap.m_pTexture.get());
+    ASSERT_TRUE(pNone);
+    EXPECT_FALSE(pNone->rasterImage());
+}
+
+// A raster texture's length, padding and bytes are input: a length below
+// one, past the section or the raster caps, a padding byte set, or bytes
+// that hold no image end the load with 5 before the node changes.
+TEST_F(MaterialTextureStreamTest, DamagedRasterTexturesAreRefused)
+{
+    const auto pRaster = createInstance<WzGiRasterImageTexture>();
+    const WzGiRasterImagePtr pImage = tmNewImage(7, 5);
+    pRaster->setRasterImage(pImage.get());
+    const MemoryGsFiler good = save(take(WzGiMaterialTexturePtr(pRaster.get())));
+    // The image's length stands before its first word ("BM", width 7).
+    const std::vector<MemoryGsFiler::Value>& values = good.sections[0].values;
+    const auto it = std::find(values.begin(), values.end(), MemoryGsFiler::Value(std::int32_t(0x00074D42)));
+    ASSERT_NE(it, values.end());
+    const std::size_t length = std::size_t(it - values.begin()) - 1;
+    ASSERT_EQ(values[length], MemoryGsFiler::Value(std::int32_t(11)));
+    struct Damage
+    {
+        const char* what;
+        std::size_t at;
+        std::uint32_t value;
+    };
+    const Damage damage[] = {
+        {"length zero", length, 0},
+        {"length negative", length, 0xFFFFFFFFu},
+        {"length past the section", length, 0x100000},
+        {"length past the caps", length, 0x7FFFFFF0u},
+        {"padding byte set", length + 3, 0x015A0000u},
+        {"no image", length + 1, 0x00004D41u},
+        {"padding kept clear", length + 3, 0x005A0000u},
+    };
+    for (const Damage& d : damage)
+    {
+        SCOPED_TRACE(d.what);
+        const bool sound = d.value == 0x005A0000u;
+        MemoryGsFiler f = good;
+        f.sections[0].values[d.at] = std::int32_t(d.value);
+        f.rewind();
+        ASSERT_EQ(f.readSectionHeader(), WzGsFiler::kNodeSection);
+        WzGsMaterialNode* pLoaded = other->materialCache()->nodeForLoad(materials[0]->id(), materials[0].get());
+        ASSERT_NE(pLoaded, nullptr);
+        if (sound)
+        {
+            EXPECT_TRUE(pLoaded->loadState(&f, nullptr));
+            EXPECT_TRUE(pLoaded->traitsTaken());
+            continue;
+        }
+        EXPECT_EQ(wztest::thrownCode([&] { pLoaded->loadState(&f, nullptr); }), eInvalidInput);
+        EXPECT_FALSE(pLoaded->traitsTaken());
     }
 }
 }  // namespace gstest

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/gs/persist/WzGsFilerV100Impl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "gs/support/GsFixture.h"
 #include "support/WzTestSupport.h"
 
@@ -69,8 +70,12 @@ TEST_F(DeviceCacheStreamTest, StateRoundTripsAndEveryMutatedWordIsLoadedOrRefuse
     const std::vector<std::uint8_t> bytes = dcsSave(*device);
     // Header, settings (tag 3), the view (tag 5: index, nine camera
     // coordinates, two field sizes, projection, lens, four viewport
-    // corners), trailer (tag 15), end of stream.
-    constexpr std::size_t kView = 12 + 4 + 8 * 9 + 8 * 2 + 1 + 8 + 8 * 4;
+    // corners; border colour, width and visibility; front and back clip
+    // distances and switches; clip region polygon and point counts;
+    // lineweight count; background and visual style; frozen layer count),
+    // trailer (tag 15), end of stream.
+    constexpr std::size_t kView = 12 + 4 + 8 * 9 + 8 * 2 + 1 + 8 + 8 * 4 + (4 + 4 + 1) + (8 + 8 + 1 + 1) + 4 + 4 + 4 +
+                                  8 + 8 + 4;
     ASSERT_EQ(bytes.size(), 20u + (12 + 4 * 9) + kView + 12 + 4);
 
     const auto target = freshDevice();
@@ -110,4 +115,92 @@ TEST_F(DeviceCacheStreamTest, StateRoundTripsAndEveryMutatedWordIsLoadedOrRefuse
             d->update();
             EXPECT_TRUE(d->isValid());
         }
+}
+
+// The view record beyond the camera: border, clipping, the clip region and
+// the lineweight table come back in a fresh device; each count of the
+// record made negative, huge or past the section ends the load with 5.
+TEST_F(DeviceCacheStreamTest, AViewsBorderClippingAndTablesComeBackAndTheirCountsAreChecked)
+{
+    const WzSmartPtr<WzGsView> view = device->createView(nullptr, false);
+    device->addView(view.get());
+    device->onSize(WzGsDCRect{{0, 480}, {640, 0}});
+    auto* pView = dynamic_cast<WzGsViewImpl*>(view.get());
+    ASSERT_NE(pView, nullptr);
+    pView->setViewportBorderProperties(0x00123456u, 3);
+    pView->setViewportBorderVisibility(true);
+    pView->setFrontClip(4.5);
+    pView->setBackClip(-2.25);
+    pView->setEnableBackClip(true);
+    const std::int32_t counts[2] = {3, 4};
+    const WzGePoint2d points[7] = {{0, 0}, {10, 0}, {0, 10}, {20, 20}, {30, 20}, {30, 30}, {20, 30}};
+    pView->setViewportClipRegion(2, counts, points, 7);
+    const std::uint8_t widths[3] = {1, 2, 9};
+    pView->setLineweightEnum(3, widths);
+    const std::vector<std::uint8_t> bytes = dcsSave(*device);
+
+    const auto target = freshDevice();
+    ASSERT_EQ(dcsLoad(*target, bytes), 0);
+    const auto* pBack = dynamic_cast<const WzGsViewImpl*>(target->viewAt(0));
+    ASSERT_NE(pBack, nullptr);
+    std::uint32_t colour = 0;
+    std::int32_t weight = 0;
+    pBack->viewportBorderProperties(colour, weight);
+    EXPECT_EQ(colour, 0x00123456u);
+    EXPECT_EQ(weight, 3);
+    EXPECT_TRUE(pBack->isViewportBorderVisible());
+    EXPECT_EQ(pBack->frontClip(), 4.5);
+    EXPECT_EQ(pBack->backClip(), -2.25);
+    EXPECT_FALSE(pBack->isFrontClipped());
+    EXPECT_TRUE(pBack->isBackClipped());
+    std::vector<std::int32_t> c;
+    std::vector<WzGePoint2d> pts;
+    pBack->viewportClipRegion(c, pts);
+    EXPECT_EQ(c, (std::vector<std::int32_t>{3, 4}));
+    ASSERT_EQ(pts.size(), 7u);
+    EXPECT_EQ(pts[5].x, 30.0);
+    EXPECT_EQ(pts[5].y, 30.0);
+    EXPECT_EQ(pBack->lineweightEnum(), (std::vector<std::uint8_t>{1, 2, 9}));
+    EXPECT_EQ(dcsSave(*target), bytes);
+
+    // The counts: after the settings section (its size field at 24 counts
+    // itself; an end marker follows), the view section's tag and size,
+    // index, camera (9 + 2 doubles), projection, lens, viewport (4
+    // doubles), border (9 bytes) and clipping (18 bytes).
+    std::uint32_t settings = 0;
+    std::memcpy(&settings, &bytes[24], 4);
+    const std::size_t polygons = 24 + settings + 4 + 8 + 4 + 8 * 11 + 1 + 8 + 8 * 4 + 9 + 18;
+    const std::size_t pointCount = polygons + 4 + 4 * 2;
+    const std::size_t lineweights = pointCount + 4 + 16 * 7;
+    const std::size_t frozen = lineweights + 4 + 4 * 3 + 16;
+    struct Damage
+    {
+        const char* what;
+        std::size_t at;
+        std::uint32_t value;
+    };
+    const Damage damage[] = {
+        {"polygons negative", polygons, 0xFFFFFFFFu},     {"polygons past the section", polygons, 0x00100000u},
+        {"a polygon negative", polygons + 4, 0x80000000u}, {"points not the counts' sum", pointCount, 6},
+        {"points past the section", pointCount, 0x000FFFFFu}, {"lineweights past the cap", lineweights, 257},
+        {"a lineweight above 255", lineweights + 8, 256},  {"frozen layers negative", frozen, 0xFFFFFFFFu},
+        {"frozen layers past the section", frozen, 0x01000000u},
+    };
+    std::uint32_t word = 0;
+    std::memcpy(&word, &bytes[polygons], 4);
+    ASSERT_EQ(word, 2u);
+    std::memcpy(&word, &bytes[pointCount], 4);
+    ASSERT_EQ(word, 7u);
+    std::memcpy(&word, &bytes[lineweights], 4);
+    ASSERT_EQ(word, 3u);
+    std::memcpy(&word, &bytes[frozen], 4);
+    ASSERT_EQ(word, 0u);
+    for (const Damage& d : damage)
+    {
+        SCOPED_TRACE(d.what);
+        std::vector<std::uint8_t> bad = bytes;
+        std::memcpy(&bad[d.at], &d.value, 4);
+        const auto fresh = freshDevice();
+        EXPECT_EQ(dcsLoad(*fresh, bad), eInvalidInput);
+    }
 }

@@ -62,6 +62,24 @@ public:
     void writeString(const WzString& v) override { put(v); }
     WzString readString() override { return get<WzString>(); }
 
+    // The bytes the byte filer would hold for the values left in the
+    // section being read.
+    std::uint64_t sectionBytesLeft() override
+    {
+        if (m_read == 0) return 0;
+        const std::vector<Value>& values = sections[m_read - 1].values;
+        std::uint64_t n = 0;
+        for (std::size_t i = m_pos; i < values.size(); ++i)
+        {
+            const Value& v = values[i];
+            n += std::holds_alternative<bool>(v)         ? 1
+               : std::holds_alternative<std::int32_t>(v) ? 4
+               : std::holds_alternative<WzString>(v)     ? 4 + 2 * std::uint64_t(std::get<WzString>(v).getLength())
+                                                         : 8;
+        }
+        return n;
+    }
+
     void rewind()
     {
         m_read = 0;

@@ -26,6 +26,8 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsLightNode.h"
+#include "graphics/gs/cache/WzGsMaterialNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 #include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
@@ -111,6 +113,38 @@ void crtContents(const WzGsBlockReferenceNode& node, std::vector<std::uint64_t>&
     }
 }
 
+// A material node: whether its traits are kept, some of their values, and
+// each map's texture (its class, a file texture's name).
+void crtMaterial(const WzGsMaterialNode& node, std::vector<std::uint64_t>& out)
+{
+    const WzGiMaterialTraitsData& t = node.traits();
+    out.push_back(node.traitsTaken());
+    out.push_back(t.m_flags);
+    out.push_back(t.m_ambient.m_color.color());
+    out.push_back(std::uint64_t(std::int64_t(t.m_channelFlags)));
+    out.push_back(std::bit_cast<std::uint64_t>(t.m_opacity));
+    for (const WzGiMaterialMapRecord* m : {&t.m_diffuseMap, &t.m_specularMap, &t.m_reflectionMap, &t.m_opacityMap,
+                                           &t.m_bumpMap, &t.m_refractionMap, &t.m_normalMap, &t.m_extraMap})
+    {
+        out.push_back(std::hash<std::u16string>()(std::u16string(m->m_fileName.chars())));
+        const WzGiMaterialTexture* pTexture = m->m_pTexture.get();
+        out.push_back(pTexture ? std::hash<std::u16string>()(std::u16string(pTexture->dynamicClass()->className().chars())) : 0);
+        if (const auto pFile = tryCast<WzGiImageFileTexture>(pTexture))
+            out.push_back(std::hash<std::u16string>()(std::u16string(pFile->sourceFileName().chars())));
+    }
+}
+
+// A light node: its transform, its path's length, whether it depends on the
+// viewport and whether it holds light data.
+void crtLight(const WzGsLightNode& node, std::vector<std::uint64_t>& out)
+{
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c) out.push_back(std::bit_cast<std::uint64_t>(node.transform()(r, c)));
+    out.push_back(node.path().size());
+    out.push_back(node.viewDependent());
+    out.push_back(node.traits() != nullptr);
+}
+
 // The filed nodes of a model by their drawables' handles, and how many
 // nodes each of its lists holds.
 struct CrtModelState
@@ -137,6 +171,8 @@ CrtModelState crtState(const WzGsBaseModel& model)
             if (const auto* r = dynamic_cast<const WzGsBlockReferenceNode*>(p)) crtContents(*r, c.contents, 0);
             if (const auto* a = dynamic_cast<const WzGsMInsertBlockNode*>(p)) crtCellLayout(a->cellLayout(), c.contents);
             if (const auto* b = dynamic_cast<const WzGsBlockNode*>(p)) crtBlock(*b, c.contents);
+            if (const auto* m = dynamic_cast<const WzGsMaterialNode*>(p)) crtMaterial(*m, c.contents);
+            if (const auto* l = dynamic_cast<const WzGsLightNode*>(p)) crtLight(*l, c.contents);
         }
         s.listed.push_back(n);
     }
