@@ -292,4 +292,44 @@ TEST_F(SharedRefBuildThreadSafetyTest, StatesParkedForOneDefinitionAreQueuedToge
     }
     removeTestThreadPool();
 }
+
+// States of three definitions and of none dealt while one worker is idle
+// and the caller's queue is empty: two recipients for three groups. The
+// group no recipient takes stays with the caller, as the ungrouped rest
+// does; no state is lost (each one is a node of the container's list whose
+// update waits in it).
+TEST_F(SharedRefBuildThreadSafetyTest, StatesOfMoreDefinitionsThanRecipientsAreAllQueued)
+{
+    const SrbCountedThreads counted;
+    GsTestThreadPool* pPool = installTestThreadPool(4);
+    ASSERT_TRUE(pPool);
+    {
+        GsCacheTestVectorizer vect;
+        vect.pView = view.get();
+        WzGsUpdateContext context(vect, *root, run);
+        std::vector<WzSmartPtr<WzGsSharedReferenceImpl>> references;
+        for (int i = 0; i < 3; ++i) references.push_back(gsNewSharedReference(newDefinition()));
+        std::vector<WzGsUpdateStatePtr> states;
+        for (int i = 0; i < 8; ++i)
+            states.push_back(WzGsUpdateStatePtr::adopt(
+                new WzGsUpdateState(context, i % 4 == 3 ? nullptr : references[std::size_t(i % 4)].get())));
+        {
+            WzGsMtScheduler scheduler(*pPool, 4);
+            scheduler.startIdleFrom(3);
+            scheduler.queueStates(0, states);
+            std::size_t taken = 0;
+            for (std::uint32_t w = 0; w < 4; ++w)
+            {
+                if (scheduler.hasPrefetched(w)) ++taken;
+                WzGsUpdateStatePtr s;
+                WzGsEntityNode* pNode = nullptr;
+                bool stateOnly = false;
+                while (scheduler.queueOf(w).takeNext(s, pNode, stateOnly)) ++taken;
+            }
+            EXPECT_EQ(taken, states.size());
+        }
+        states.clear();
+    }
+    removeTestThreadPool();
+}
 }  // namespace gstest
