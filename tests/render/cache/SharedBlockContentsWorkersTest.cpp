@@ -2,8 +2,9 @@
 // on nodes of their own (device flag 0x20) that share recordings, while 2
 // and 4 workers of the tests' thread pool regenerate the model space: each
 // seeded drawing leaves the primitives and the definitions one thread
-// leaves, also in a second frame whose regeneration parks the references
-// meeting contents another worker records.
+// leaves, also where a worker gives up a node whose references (nested, or
+// on their first pass) meet contents another worker records, and in a
+// second frame whose regeneration parks the references meeting them.
 
 #include <gtest/gtest.h>
 
@@ -331,6 +332,70 @@ TEST_F(SharedBlockContentsWorkersTest, WorkersFinishBlocksInsertingEachOther)
         }
         expectSameFrame(one, frame);
     }
+}
+
+// A first frame of blocks "B1" to "B3", each holding a line and an insert
+// of "A", whose inserts lie between inserts of "A" itself, all with one
+// key: workers meet "A"'s contents at once on the references' first pass,
+// and inside the recordings of the "B"s. A worker meeting them while
+// another records them gives its node up and parks it instead of waiting;
+// the node is updated whole when the recording ends. Each worker count
+// draws the frame one thread draws, and leaves each block's tallies.
+TEST_F(SharedBlockContentsWorkersTest, NodesGivenUpForContentsAnotherWorkerRecordsDrawWhatOneThreadDraws)
+{
+    std::vector<WzDbDatabasePtr> dbs;
+    std::vector<gstest::GsPrimitive> one;
+    std::vector<std::string> oneSharing;
+    std::uint64_t givenUp = 0;
+    for (const std::uint32_t workers : {1u, 2u, 4u})
+    {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        const WzDbDatabasePtr db = newDatabase();
+        ASSERT_TRUE(db);
+        dbs.push_back(db);
+        const WzDbObjectId a = sbwAddBlock(*db, u"A");
+        WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+        line->setStartPoint(WzGePoint3d(0.25, 0.1, 0));
+        line->setEndPoint(WzGePoint3d(3, 1.3, 0));
+        sbwAppend(a, line.get());
+        WzSmartPtr<WzDbCircle> circle = WzDbCircle::createObject();
+        circle->setCenter(WzGePoint3d(1, 1, 0));
+        circle->setRadius(0.5);
+        sbwAppend(a, circle.get());
+        std::vector<WzDbObjectId> bs;
+        for (const char16_t* name : {u"B1", u"B2", u"B3"})
+        {
+            const WzDbObjectId b = sbwAddBlock(*db, name);
+            WzSmartPtr<WzDbLine> edge = WzDbLine::createObject();
+            edge->setStartPoint(WzGePoint3d(-1, -1 - double(bs.size()), 0));
+            edge->setEndPoint(WzGePoint3d(4, -1.5, 0));
+            sbwAppend(b, edge.get());
+            sbwInsert(b, a, WzGePoint3d(1, double(bs.size()), 0), 0.0, WzGeScale3d(1, 1, 1));
+            bs.push_back(b);
+        }
+        for (unsigned i = 0; i < 18; ++i)
+            sbwInsert(db->modelSpaceBlockId(), i % 3 == 1 ? bs[(i / 3) % 3] : a,
+                      WzGePoint3d(double(i % 6) * 6 - 15, double(i / 6) * 6 - 6, 0), 0.0, WzGeScale3d(1, 1, 1));
+        const WzGiContextForDbDatabasePtr context = newContext(db.get());
+        context->enableGsModel(true);
+        SbwShown s = show(context.get(), workers);
+        ASSERT_TRUE(s.view && s.model);
+        std::vector<gstest::GsPrimitive> frame = s.view->primitives();
+        if (workers == 1)
+        {
+            EXPECT_EQ(s.model->givenUpCount.load(), 0u);
+            one = frame;
+            oneSharing = sharing(*s.model);
+            ASSERT_FALSE(one.empty());
+            continue;
+        }
+        givenUp += s.model->givenUpCount.load();
+        EXPECT_LE(s.model->givenUpCount.load(), s.model->parkedCount.load());
+        EXPECT_EQ(sharing(*s.model), oneSharing);
+        expectSameFrame(one, frame);
+        if (HasFailure()) return;
+    }
+    RecordProperty("given up", std::to_string(givenUp));
 }
 
 // A second frame after the view moved: the references keep the shared

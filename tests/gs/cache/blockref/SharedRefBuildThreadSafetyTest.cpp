@@ -2,7 +2,8 @@
 // that another worker builds: a worker waits for the build's end and then
 // checks again; a wait that would close a cycle of builders each waiting on
 // the next (blocks inserting each other, met by several workers at once) is
-// refused to exactly one of them, so that every worker finishes. A state
+// refused to exactly one of them, so that every worker finishes; a worker
+// that may give its node up parks it at once instead. A state
 // parked while another worker builds is kept until the build ends; the
 // builder's own thread and a definition no one builds park nothing. States
 // parked for one definition are queued together, and go to the builds
@@ -226,6 +227,57 @@ TEST_F(SharedRefBuildThreadSafetyTest, AStateParksOnlyWhileAnotherWorkerBuilds)
     builder.join();
     waiter.join();
     EXPECT_EQ(d->parkedCount(), 0u);
+}
+
+// A worker updating a node of the container's list that it may give up
+// (a reference nested in another block's recording, or one on its first
+// pass, meets a definition another worker builds) waits for nothing: the
+// check answers at once that the node is parked on that definition (the
+// first one met), and the worker's vectorizer stops drawing until the
+// node's scope ends. Its own build is not one to park on. Outside the
+// scope the vectorizer draws again.
+TEST_F(SharedRefBuildThreadSafetyTest, ANodeThatMayBeGivenUpIsParkedInsteadOfWaiting)
+{
+    const SrbCountedThreads counted;
+    const WzSmartPtr<WzGsSharedRefDefinition> d = newDefinition();
+    const WzSmartPtr<WzGsSharedRefDefinition> e = newDefinition();
+    std::atomic<int> stage{0};
+    std::thread builder = worker(
+        [&](WzGsUpdateContext& context)
+        {
+            EXPECT_EQ(check(context, *d), SrbCheck::kBuild);
+            EXPECT_EQ(check(context, *e), SrbCheck::kBuild);
+            stage = 1;
+            while (stage != 2) std::this_thread::yield();
+            e->finishBuild();
+            d->finishBuild();
+        });
+    std::thread parker = worker(
+        [&](WzGsUpdateContext& context)
+        {
+            while (stage != 1) std::this_thread::yield();
+            WzGsCacheVectorizer& vect = context.vectorizer();
+            {
+                WzGsSharedRefDefinition::UnitParking parking(vect);
+                EXPECT_EQ(parking.parkedOn(), nullptr);
+                EXPECT_FALSE(vect.passAborted());
+                EXPECT_EQ(check(context, *d, false), SrbCheck::kParked);
+                EXPECT_EQ(d->waitingCount(), 0u);
+                EXPECT_TRUE(vect.passAborted());
+                EXPECT_EQ(check(context, *e), SrbCheck::kParked);
+                EXPECT_EQ(parking.parkedOn(), d.get());
+                const WzSmartPtr<WzGsSharedRefDefinition> own = newDefinition();
+                EXPECT_EQ(check(context, *own), SrbCheck::kBuild);
+                EXPECT_EQ(check(context, *own), SrbCheck::kCycle);
+                own->finishBuild();
+            }
+            EXPECT_FALSE(vect.passAborted());
+            stage = 2;
+        });
+    builder.join();
+    parker.join();
+    EXPECT_EQ(d->parkedCount(), 0u);
+    EXPECT_FALSE(d->mtFlags() & WzGsSharedRefDefinition::kBuildRunning);
 }
 
 // States parked on the chain nodes of three references: "a" drawn inside
