@@ -189,6 +189,28 @@ protected:
         return s;
     }
     void compareWithOneThread(bool tallies);
+    // For 1, 2 and 4 workers: a database of its own, filled by make, its
+    // model space shown in one frame and handed to each (workers, shown).
+    // The databases stay while the frames that name their objects are
+    // compared.
+    template <class Make, class Each> void eachWorkerCount(Make make, Each each)
+    {
+        std::vector<WzDbDatabasePtr> dbs;
+        for (const std::uint32_t workers : {1u, 2u, 4u})
+        {
+            SCOPED_TRACE(std::to_string(workers) + " workers");
+            const WzDbDatabasePtr db = newDatabase();
+            ASSERT_TRUE(db);
+            dbs.push_back(db);
+            make(*db);
+            const WzGiContextForDbDatabasePtr context = newContext(db.get());
+            context->enableGsModel(true);
+            SbwShown s = show(context.get(), workers);
+            ASSERT_TRUE(s.view && s.model);
+            each(workers, s);
+            if (HasFailure()) return;
+        }
+    }
     // The frames primitive by primitive, ids by their handles.
     static void expectSameFrame(const std::vector<gstest::GsPrimitive>& one, std::vector<gstest::GsPrimitive>& frame)
     {
@@ -343,17 +365,12 @@ TEST_F(SharedBlockContentsWorkersTest, WorkersFinishBlocksInsertingEachOther)
 // draws the frame one thread draws, and leaves each block's tallies.
 TEST_F(SharedBlockContentsWorkersTest, NodesGivenUpForContentsAnotherWorkerRecordsDrawWhatOneThreadDraws)
 {
-    std::vector<WzDbDatabasePtr> dbs;
     std::vector<gstest::GsPrimitive> one;
     std::vector<std::string> oneSharing;
     std::uint64_t givenUp = 0;
-    for (const std::uint32_t workers : {1u, 2u, 4u})
+    const auto make = [](WzDbDatabase& db)
     {
-        SCOPED_TRACE(std::to_string(workers) + " workers");
-        const WzDbDatabasePtr db = newDatabase();
-        ASSERT_TRUE(db);
-        dbs.push_back(db);
-        const WzDbObjectId a = sbwAddBlock(*db, u"A");
+        const WzDbObjectId a = sbwAddBlock(db, u"A");
         WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
         line->setStartPoint(WzGePoint3d(0.25, 0.1, 0));
         line->setEndPoint(WzGePoint3d(3, 1.3, 0));
@@ -365,7 +382,7 @@ TEST_F(SharedBlockContentsWorkersTest, NodesGivenUpForContentsAnotherWorkerRecor
         std::vector<WzDbObjectId> bs;
         for (const char16_t* name : {u"B1", u"B2", u"B3"})
         {
-            const WzDbObjectId b = sbwAddBlock(*db, name);
+            const WzDbObjectId b = sbwAddBlock(db, name);
             WzSmartPtr<WzDbLine> edge = WzDbLine::createObject();
             edge->setStartPoint(WzGePoint3d(-1, -1 - double(bs.size()), 0));
             edge->setEndPoint(WzGePoint3d(4, -1.5, 0));
@@ -374,12 +391,11 @@ TEST_F(SharedBlockContentsWorkersTest, NodesGivenUpForContentsAnotherWorkerRecor
             bs.push_back(b);
         }
         for (unsigned i = 0; i < 18; ++i)
-            sbwInsert(db->modelSpaceBlockId(), i % 3 == 1 ? bs[(i / 3) % 3] : a,
+            sbwInsert(db.modelSpaceBlockId(), i % 3 == 1 ? bs[(i / 3) % 3] : a,
                       WzGePoint3d(double(i % 6) * 6 - 15, double(i / 6) * 6 - 6, 0), 0.0, WzGeScale3d(1, 1, 1));
-        const WzGiContextForDbDatabasePtr context = newContext(db.get());
-        context->enableGsModel(true);
-        SbwShown s = show(context.get(), workers);
-        ASSERT_TRUE(s.view && s.model);
+    };
+    eachWorkerCount(make, [&](std::uint32_t workers, SbwShown& s)
+    {
         std::vector<gstest::GsPrimitive> frame = s.view->primitives();
         if (workers == 1)
         {
@@ -387,14 +403,13 @@ TEST_F(SharedBlockContentsWorkersTest, NodesGivenUpForContentsAnotherWorkerRecor
             one = frame;
             oneSharing = sharing(*s.model);
             ASSERT_FALSE(one.empty());
-            continue;
+            return;
         }
         givenUp += s.model->givenUpCount.load();
         EXPECT_LE(s.model->givenUpCount.load(), s.model->parkedCount.load());
         EXPECT_EQ(sharing(*s.model), oneSharing);
         expectSameFrame(one, frame);
-        if (HasFailure()) return;
-    }
+    });
     RecordProperty("given up", std::to_string(givenUp));
 }
 
@@ -405,20 +420,10 @@ TEST_F(SharedBlockContentsWorkersTest, NodesGivenUpForContentsAnotherWorkerRecor
 // Each frame is the frame one thread draws.
 TEST_F(SharedBlockContentsWorkersTest, ReferencesMeetingContentsAnotherWorkerRecordsAreParked)
 {
-    std::vector<WzDbDatabasePtr> dbs;
     std::vector<gstest::GsPrimitive> one;
     std::uint64_t parked = 0;
-    for (const std::uint32_t workers : {1u, 2u, 4u})
+    eachWorkerCount([](WzDbDatabase& db) { sbwDrawing(db, 41u); }, [&](std::uint32_t workers, SbwShown& s)
     {
-        SCOPED_TRACE(std::to_string(workers) + " workers");
-        const WzDbDatabasePtr db = newDatabase();
-        ASSERT_TRUE(db);
-        dbs.push_back(db);
-        sbwDrawing(*db, 41u);
-        const WzGiContextForDbDatabasePtr context = newContext(db.get());
-        context->enableGsModel(true);
-        SbwShown s = show(context.get(), workers);
-        ASSERT_TRUE(s.view && s.model);
         s.view->setView(WzGePoint3d(3, -2, 10), WzGePoint3d(3, -2, 0), WzGeVector3d(0, 1, 0), 30, 24);
         s.view->primitives().clear();
         s.helper->update();
@@ -429,11 +434,10 @@ TEST_F(SharedBlockContentsWorkersTest, ReferencesMeetingContentsAnotherWorkerRec
             EXPECT_EQ(s.model->parkedCount.load(), 0u);
             one = frame;
             ASSERT_FALSE(one.empty());
-            continue;
+            return;
         }
         expectSameFrame(one, frame);
-        if (HasFailure()) return;
-    }
+    });
     RecordProperty("parked", std::to_string(parked));
 }
 }  // namespace layouttest

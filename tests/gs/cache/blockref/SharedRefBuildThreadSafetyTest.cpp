@@ -88,6 +88,20 @@ protected:
                 body(context);
             });
     }
+    // The tests' thread pool of 4 and an update context over the run on
+    // the calling thread, for the body's time.
+    template <class F> void withPoolAndContext(F body)
+    {
+        GsTestThreadPool* pPool = installTestThreadPool(4);
+        ASSERT_TRUE(pPool);
+        {
+            GsCacheTestVectorizer vect;
+            vect.pView = view.get();
+            WzGsUpdateContext context(vect, *root, run);
+            body(*pPool, context);
+        }
+        removeTestThreadPool();
+    }
     SrbCheck check(WzGsUpdateContext& context, WzGsSharedRefDefinition& definition, bool mayBuild = true)
     {
         WzGsSharedRefDefinition::Snapshot seen;
@@ -289,12 +303,8 @@ TEST_F(SharedRefBuildThreadSafetyTest, ANodeThatMayBeGivenUpIsParkedInsteadOfWai
 TEST_F(SharedRefBuildThreadSafetyTest, StatesParkedForOneDefinitionAreQueuedTogetherAndToTheBuildsEnclosingIt)
 {
     const SrbCountedThreads counted;
-    GsTestThreadPool* pPool = installTestThreadPool(4);
-    ASSERT_TRUE(pPool);
+    withPoolAndContext([&](GsTestThreadPool& pool, WzGsUpdateContext& context)
     {
-        GsCacheTestVectorizer vect;
-        vect.pView = view.get();
-        WzGsUpdateContext context(vect, *root, run);
         const WzSmartPtr<WzGsSharedReferenceImpl> outer = gsNewSharedReference(newDefinition());
         const WzSmartPtr<WzGsSharedReferenceImpl> a = gsNewSharedReference(newDefinition());
         const WzSmartPtr<WzGsSharedReferenceImpl> b = gsNewSharedReference(newDefinition());
@@ -318,7 +328,7 @@ TEST_F(SharedRefBuildThreadSafetyTest, StatesParkedForOneDefinitionAreQueuedToge
             return pChain ? pChain->definition() : nullptr;
         };
         {
-            WzGsMtScheduler scheduler(*pPool, 4);
+            WzGsMtScheduler scheduler(pool, 4);
             scheduler.startIdleFrom(4);
             scheduler.queueStates(0, states);
             EXPECT_EQ(scheduler.queueOf(0).size(), 3u);
@@ -341,8 +351,7 @@ TEST_F(SharedRefBuildThreadSafetyTest, StatesParkedForOneDefinitionAreQueuedToge
         outer->definition()->finishBuild();
         states.clear();
         outerState = nullptr;
-    }
-    removeTestThreadPool();
+    });
 }
 
 // States of three definitions and of none dealt while one worker is idle
@@ -353,12 +362,8 @@ TEST_F(SharedRefBuildThreadSafetyTest, StatesParkedForOneDefinitionAreQueuedToge
 TEST_F(SharedRefBuildThreadSafetyTest, StatesOfMoreDefinitionsThanRecipientsAreAllQueued)
 {
     const SrbCountedThreads counted;
-    GsTestThreadPool* pPool = installTestThreadPool(4);
-    ASSERT_TRUE(pPool);
+    withPoolAndContext([&](GsTestThreadPool& pool, WzGsUpdateContext& context)
     {
-        GsCacheTestVectorizer vect;
-        vect.pView = view.get();
-        WzGsUpdateContext context(vect, *root, run);
         std::vector<WzSmartPtr<WzGsSharedReferenceImpl>> references;
         for (int i = 0; i < 3; ++i) references.push_back(gsNewSharedReference(newDefinition()));
         std::vector<WzGsUpdateStatePtr> states;
@@ -366,7 +371,7 @@ TEST_F(SharedRefBuildThreadSafetyTest, StatesOfMoreDefinitionsThanRecipientsAreA
             states.push_back(WzGsUpdateStatePtr::adopt(
                 new WzGsUpdateState(context, i % 4 == 3 ? nullptr : references[std::size_t(i % 4)].get())));
         {
-            WzGsMtScheduler scheduler(*pPool, 4);
+            WzGsMtScheduler scheduler(pool, 4);
             scheduler.startIdleFrom(3);
             scheduler.queueStates(0, states);
             std::size_t taken = 0;
@@ -381,7 +386,6 @@ TEST_F(SharedRefBuildThreadSafetyTest, StatesOfMoreDefinitionsThanRecipientsAreA
             EXPECT_EQ(taken, states.size());
         }
         states.clear();
-    }
-    removeTestThreadPool();
+    });
 }
 }  // namespace gstest
