@@ -69,11 +69,8 @@ void sbwInsert(WzDbObjectId into, WzDbObjectId block, const WzGePoint3d& at, dou
     sbwAppend(into, insert.get());
 }
 
-// Block "A" (a line, a circle, an arc) and block "B" (a line, a circle and
-// two inserts of "A", one turned and one twice as wide); the model space
-// holds seeded inserts of both: turned, moved, some mirrored or scaled, so
-// that several keys are shared by several inserts.
-void sbwDrawing(WzDbDatabase& db, unsigned seed)
+// Block "A": a line and a circle.
+WzDbObjectId sbwBlockA(WzDbDatabase& db)
 {
     const WzDbObjectId a = sbwAddBlock(db, u"A");
     WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
@@ -84,6 +81,16 @@ void sbwDrawing(WzDbDatabase& db, unsigned seed)
     circle->setCenter(WzGePoint3d(1, 1, 0));
     circle->setRadius(0.5);
     sbwAppend(a, circle.get());
+    return a;
+}
+
+// Block "A" (a line, a circle, an arc) and block "B" (a line, a circle and
+// two inserts of "A", one turned and one twice as wide); the model space
+// holds seeded inserts of both: turned, moved, some mirrored or scaled, so
+// that several keys are shared by several inserts.
+void sbwDrawing(WzDbDatabase& db, unsigned seed)
+{
+    const WzDbObjectId a = sbwBlockA(db);
     WzSmartPtr<WzDbArc> arc = WzDbArc::createObject();
     arc->setCenter(WzGePoint3d(2, -0.5, 0));
     arc->setRadius(1.25);
@@ -370,15 +377,7 @@ TEST_F(SharedBlockContentsWorkersTest, NodesGivenUpForContentsAnotherWorkerRecor
     std::uint64_t givenUp = 0;
     const auto make = [](WzDbDatabase& db)
     {
-        const WzDbObjectId a = sbwAddBlock(db, u"A");
-        WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
-        line->setStartPoint(WzGePoint3d(0.25, 0.1, 0));
-        line->setEndPoint(WzGePoint3d(3, 1.3, 0));
-        sbwAppend(a, line.get());
-        WzSmartPtr<WzDbCircle> circle = WzDbCircle::createObject();
-        circle->setCenter(WzGePoint3d(1, 1, 0));
-        circle->setRadius(0.5);
-        sbwAppend(a, circle.get());
+        const WzDbObjectId a = sbwBlockA(db);
         std::vector<WzDbObjectId> bs;
         for (const char16_t* name : {u"B1", u"B2", u"B3"})
         {
