@@ -352,6 +352,10 @@ public:
     // Block references whose update waited, parked, for a shared definition
     // another worker built.
     std::atomic<std::uint64_t> parkedCount{0};
+    // Of those, the ones whose update was given up where a reference in it
+    // (nested in another block's recording, or on its first pass) met the
+    // definition being built.
+    std::atomic<std::uint64_t> givenUpCount{0};
 
 private:
     struct Use

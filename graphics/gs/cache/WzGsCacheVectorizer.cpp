@@ -21,7 +21,7 @@ bool WzGsCacheVectorizer::currentMarkerObject(std::int64_t&) const { return fals
 
 bool WzGsCacheVectorizer::passAborted() const
 {
-    return const_cast<WzGsCacheVectorizer*>(this)->giVectorizer().regenAbort();
+    return m_unitGivenUp || const_cast<WzGsCacheVectorizer*>(this)->giVectorizer().regenAbort();
 }
 
 void WzGsCacheVectorizer::setChildSelectionMarker(std::int64_t marker) { giVectorizer().setSelectionMarkerValue(marker); }

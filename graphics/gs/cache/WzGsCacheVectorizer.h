@@ -293,6 +293,13 @@ public:
     std::int64_t metafileTag() const noexcept { return m_metafileTag; }
     void setMetafileTag(std::int64_t tag) noexcept { m_metafileTag = tag; }
 
+    // A worker of a multithreaded regeneration gave up the node it updates
+    // (it is parked and updated again later): everything drawn for it
+    // stops as an aborted pass does, so that nothing half drawn is kept.
+    // Only the worker's own thread sets and reads it.
+    bool unitGivenUp() const noexcept { return m_unitGivenUp; }
+    void setUnitGivenUp(bool on) noexcept { m_unitGivenUp = on; }
+
 private:
     const NestedDivert* m_pDivert = nullptr;
     WzGsUpdateState* m_pCurrentState = nullptr;
@@ -304,4 +311,5 @@ private:
     std::uint32_t m_awareFlags = 0;
     std::uint32_t m_displayState = 0;
     std::int64_t m_metafileTag = -1;
+    bool m_unitGivenUp = false;
 };

@@ -121,6 +121,9 @@ public:
     // Merges the results into the state's block and clears them.
     void flushInto(WzGsUpdateState& state);
     void addResults(const WzGeExtents3d& extents, std::uint32_t lineweightIndex);
+    // Forgets the results gathered since the current state became current
+    // (a node whose update was given up).
+    void dropResults() noexcept { clearResults(); }
 
     void setCurrentState(WzGsUpdateState* pState, bool transfer);
     void leaveToParent();

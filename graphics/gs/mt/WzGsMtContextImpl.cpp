@@ -263,7 +263,7 @@ void WzGsMtContextImpl::processUnit(void* pData, std::uint32_t worker, WzGsMtSch
     else if (unit.pNode)
     {
         if (!pSelf->parkWhileBuilt(context, *pState, *unit.pNode))
-            pSelf->updateNodeOfState(context, *pState, *unit.pNode);
+            pSelf->updateNodeOfState(context, *pState, *unit.pNode, true);
     }
     else if (unit.stateOnly)
     {
@@ -289,9 +289,36 @@ WzGsMtScheduler& WzGsMtContextImpl::scheduler() const
     return *m_pScheduler;
 }
 
-void WzGsMtContextImpl::updateNodeOfState(WzGsUpdateContext& context, WzGsUpdateState& state, WzGsEntityNode& node)
+void WzGsMtContextImpl::updateNodeOfState(WzGsUpdateContext& context, WzGsUpdateState& state, WzGsEntityNode& node,
+                                          bool mayPark)
 {
     const bool top = state.depth() == 0;
+    if (top && mayPark)
+    {
+        // What came before stays whatever becomes of this node's update.
+        context.flushInto(state);
+        WzSmartPtr<WzGsSharedRefDefinition> on;
+        {
+            WzGsSharedRefDefinition::UnitParking parking(context.vectorizer());
+            context.updateChild(node, &m_container, m_pSpatialIndex);
+            on = parking.parkedOn();
+        }
+        if (!on)
+        {
+            m_processed.fetch_add(1, std::memory_order_acq_rel);
+            return;
+        }
+        // Given up: what it gathered is dropped (the states below it ended
+        // not shareable and handed nothing on), and the node is updated
+        // whole when the build ends; counted then.
+        context.dropResults();
+        if (parkOn(context, state, node, *on))
+        {
+            if (auto* pModel = dynamic_cast<WzGsBaseModel*>(node.model())) ++pModel->givenUpCount;
+            return;
+        }
+        // The build ended meanwhile: updated now, waiting where it must.
+    }
     context.updateChild(node, top ? &m_container : nullptr, top ? m_pSpatialIndex : state.spatialIndex());
     if (top) m_processed.fetch_add(1, std::memory_order_acq_rel);
 }
@@ -308,13 +335,24 @@ bool WzGsMtContextImpl::parkWhileBuilt(WzGsUpdateContext& context, WzGsUpdateSta
     auto* pShared = static_cast<WzGsSharedReferenceImpl*>(pReference->impl());
     WzGsSharedRefDefinition* pDefinition = pShared->definition();
     if (!pDefinition || !(pDefinition->mtFlags() & WzGsSharedRefDefinition::kBuildRunning)) return false;
+    return parkOn(context, state, node, *pDefinition);
+}
+
+bool WzGsMtContextImpl::parkOn(WzGsUpdateContext& context, WzGsUpdateState& state, WzGsEntityNode& node,
+                               WzGsSharedRefDefinition& definition)
+{
+    // On the reference's node of the shared-reference chain, when it draws
+    // shared contents: the states parked for one definition are queued
+    // together when its build ends.
+    WzGsSharedReferenceImpl* pShared = nullptr;
+    if (const auto* pReference = node.isReference() ? dynamic_cast<const WzGsBlockReferenceNode*>(&node) : nullptr)
+        if (WzGsBlockReferenceNodeImpl* pImpl = pReference->impl(); pImpl && pImpl->isSharedReference())
+            pShared = static_cast<WzGsSharedReferenceImpl*>(pImpl);
     context.setCurrentState(&state, false);
-    // On the reference's node of the shared-reference chain: the states
-    // parked for one definition are queued together when its build ends.
     auto parked = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context, pShared));
     parked->setRetryHook(&node, &WzGsMtContextImpl::retryParked);
     // The build may have ended meanwhile: then the node is updated now.
-    if (!pDefinition->parkWhileBuilding(std::move(parked))) return false;
+    if (!definition.parkWhileBuilding(std::move(parked))) return false;
     if (auto* pModel = dynamic_cast<WzGsBaseModel*>(node.model())) ++pModel->parkedCount;
     return true;
 }
@@ -327,9 +365,12 @@ void WzGsMtContextImpl::retryParked(void* pNode, WzGsUpdateState& parked)
     WzGsUpdateState* pState = parked.parent();
     if (!pContext || !pState) throw WzError_InvalidIndex();
     auto& node = *static_cast<WzGsEntityNode*>(pNode);
-    // Taken as the node's own unit: it may wait again for a later build.
+    // Taken as the node's own unit: it may wait again for a later build,
+    // parked when it draws that definition itself. Inside it, references
+    // wait (with the check for builders waiting on each other), so that
+    // workers meeting each other's builds cannot give a node up for ever.
     pContext->setCurrentState(pState, false);
-    if (!pSelf->parkWhileBuilt(*pContext, *pState, node)) pSelf->updateNodeOfState(*pContext, *pState, node);
+    if (!pSelf->parkWhileBuilt(*pContext, *pState, node)) pSelf->updateNodeOfState(*pContext, *pState, node, false);
 }
 
 void WzGsMtContextImpl::handOverStates(std::vector<WzGsUpdateStatePtr> states) noexcept
@@ -386,7 +427,7 @@ void WzGsMtContextImpl::drainStateNodes(WzGsUpdateContext& context)
             queue.dropStateItem(pState);
             break;
         }
-        updateNodeOfState(context, *pState, *pNode);
+        updateNodeOfState(context, *pState, *pNode, false);
     }
 }
 

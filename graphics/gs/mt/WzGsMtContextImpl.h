@@ -20,6 +20,7 @@ class WzDbDatabase;
 class WzGsBaseVectorizeView;
 class WzGsBaseVectorizer;
 class WzGsCacheVectorizer;
+class WzGsSharedRefDefinition;
 class WzGsUpdateContext;
 
 class WzGsMtContextImpl : public WzGsMtContext
@@ -85,12 +86,21 @@ private:
     void finishRun() noexcept;
     std::uint32_t workerOf(const WzGsUpdateContext& context) const;
     WzGsMtScheduler& scheduler() const;
-    // Updates a node of the state as processUnit does.
-    void updateNodeOfState(WzGsUpdateContext& context, WzGsUpdateState& state, WzGsEntityNode& node);
+    // Updates a node of the state as processUnit does. A node of the
+    // container's list that may be parked is given up where a reference in
+    // it meets contents another worker records (nested in another block's
+    // recording, or on its first pass) and parked on that definition
+    // instead of waiting.
+    void updateNodeOfState(WzGsUpdateContext& context, WzGsUpdateState& state, WzGsEntityNode& node,
+                           bool mayPark);
     // A top-level block reference drawing a shared definition that another
     // worker builds: the node waits in a state of its own, parked with the
     // definition, and is updated when the build has ended; true when parked.
     bool parkWhileBuilt(WzGsUpdateContext& context, WzGsUpdateState& state, WzGsEntityNode& node);
+    // Parks the node of the state on the definition while its build runs;
+    // false when it has ended.
+    bool parkOn(WzGsUpdateContext& context, WzGsUpdateState& state, WzGsEntityNode& node,
+                WzGsSharedRefDefinition& definition);
     // The hook of a parked state, run by the worker that takes it.
     static void retryParked(void* pNode, WzGsUpdateState& parked);
     // Taken once by prepare: worker 0 changes the container's flags while

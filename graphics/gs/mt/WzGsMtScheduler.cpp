@@ -237,6 +237,7 @@ bool WzGsMtScheduler::distributeStatesLocked(std::uint32_t w, const std::vector<
     std::uint32_t remaining = ungrouped;
     for (const WzGsMtQueueItemPtr& item : groups) remaining += item ? item->count() : 0;
     std::size_t nextGroup = 0;
+    std::size_t groupsDealt = 0;
     std::uint32_t served = 0;
     bool ungroupedGiven = false;
     for (std::uint32_t j = 0; j < m_workers.size() && served < k && remaining > 0; ++j)
@@ -255,6 +256,7 @@ bool WzGsMtScheduler::distributeStatesLocked(std::uint32_t w, const std::vector<
             // The groups in turn; one group item may go to several workers.
             const WzGsMtQueueItemPtr& item = groups[nextGroup];
             nextGroup = (nextGroup + 1) % groups.size();
+            groupsDealt = std::min(groupsDealt + 1, groups.size());
             queue.insertItem(item.get(), true);
             if (remaining > 0) --remaining;
         }
@@ -275,6 +277,10 @@ bool WzGsMtScheduler::distributeStatesLocked(std::uint32_t w, const std::vector<
         if (!isSelf) wake(*m_workers[j]);
         ++served;
     }
+    // More groups than recipients: the caller keeps those no one took, as
+    // it keeps what is left of the ungrouped item.
+    for (std::size_t g = groupsDealt; g < groups.size(); ++g)
+        if (groups[g]) queueOf(w).insertItem(groups[g].get(), false);
     // Every recipient served and states still in the ungrouped item: the
     // caller keeps them.
     if (pUngrouped && !ungroupedGiven && pUngrouped->count() > 0) queueOf(w).insertItem(pUngrouped, false);

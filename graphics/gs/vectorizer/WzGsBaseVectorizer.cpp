@@ -1210,6 +1210,8 @@ void WzGsBaseVectorizer::forwardToView(const WzGiVisualStyle& style)
 
 bool WzGsBaseVectorizer::regenAbort() const
 {
+    // A node given up must not be kept half drawn, whatever the options.
+    if (unitGivenUp()) return true;
     if (m_flags & kOptNoAbort) return false;
     // An array insert whose first cell stands for the others.
     if (const NestedDivert* pDivert = nestedDivert(); pDivert && pDivert->pStop && *pDivert->pStop) return true;

@@ -44,7 +44,7 @@ public:
     void setGsFlags(std::uint32_t bits, bool on) override { flagsWord = on ? (flagsWord | bits) : (flagsWord & ~bits); }
     WzGiDrawableDesc*& drawableDescHead() override { return m_pTop; }
     WzGiWorldGeometry& logTarget() override { return logGeometry; }
-    bool passAborted() const override { return abortNow; }
+    bool passAborted() const override { return abortNow || unitGivenUp(); }
     void reportDrawableError(WzDbObjectId, const WzError& error) override
     {
         const WzString text = error.description();

@@ -2,8 +2,9 @@
 // on nodes of their own (device flag 0x20) that share recordings, while 2
 // and 4 workers of the tests' thread pool regenerate the model space: each
 // seeded drawing leaves the primitives and the definitions one thread
-// leaves, also in a second frame whose regeneration parks the references
-// meeting contents another worker records.
+// leaves, also where a worker gives up a node whose references (nested, or
+// on their first pass) meet contents another worker records, and in a
+// second frame whose regeneration parks the references meeting them.
 
 #include <gtest/gtest.h>
 
@@ -68,11 +69,8 @@ void sbwInsert(WzDbObjectId into, WzDbObjectId block, const WzGePoint3d& at, dou
     sbwAppend(into, insert.get());
 }
 
-// Block "A" (a line, a circle, an arc) and block "B" (a line, a circle and
-// two inserts of "A", one turned and one twice as wide); the model space
-// holds seeded inserts of both: turned, moved, some mirrored or scaled, so
-// that several keys are shared by several inserts.
-void sbwDrawing(WzDbDatabase& db, unsigned seed)
+// Block "A": a line and a circle.
+WzDbObjectId sbwBlockA(WzDbDatabase& db)
 {
     const WzDbObjectId a = sbwAddBlock(db, u"A");
     WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
@@ -83,6 +81,16 @@ void sbwDrawing(WzDbDatabase& db, unsigned seed)
     circle->setCenter(WzGePoint3d(1, 1, 0));
     circle->setRadius(0.5);
     sbwAppend(a, circle.get());
+    return a;
+}
+
+// Block "A" (a line, a circle, an arc) and block "B" (a line, a circle and
+// two inserts of "A", one turned and one twice as wide); the model space
+// holds seeded inserts of both: turned, moved, some mirrored or scaled, so
+// that several keys are shared by several inserts.
+void sbwDrawing(WzDbDatabase& db, unsigned seed)
+{
+    const WzDbObjectId a = sbwBlockA(db);
     WzSmartPtr<WzDbArc> arc = WzDbArc::createObject();
     arc->setCenter(WzGePoint3d(2, -0.5, 0));
     arc->setRadius(1.25);
@@ -188,6 +196,28 @@ protected:
         return s;
     }
     void compareWithOneThread(bool tallies);
+    // For 1, 2 and 4 workers: a database of its own, filled by make, its
+    // model space shown in one frame and handed to each (workers, shown).
+    // The databases stay while the frames that name their objects are
+    // compared.
+    template <class Make, class Each> void eachWorkerCount(Make make, Each each)
+    {
+        std::vector<WzDbDatabasePtr> dbs;
+        for (const std::uint32_t workers : {1u, 2u, 4u})
+        {
+            SCOPED_TRACE(std::to_string(workers) + " workers");
+            const WzDbDatabasePtr db = newDatabase();
+            ASSERT_TRUE(db);
+            dbs.push_back(db);
+            make(*db);
+            const WzGiContextForDbDatabasePtr context = newContext(db.get());
+            context->enableGsModel(true);
+            SbwShown s = show(context.get(), workers);
+            ASSERT_TRUE(s.view && s.model);
+            each(workers, s);
+            if (HasFailure()) return;
+        }
+    }
     // The frames primitive by primitive, ids by their handles.
     static void expectSameFrame(const std::vector<gstest::GsPrimitive>& one, std::vector<gstest::GsPrimitive>& frame)
     {
@@ -333,6 +363,55 @@ TEST_F(SharedBlockContentsWorkersTest, WorkersFinishBlocksInsertingEachOther)
     }
 }
 
+// A first frame of blocks "B1" to "B3", each holding a line and an insert
+// of "A", whose inserts lie between inserts of "A" itself, all with one
+// key: workers meet "A"'s contents at once on the references' first pass,
+// and inside the recordings of the "B"s. A worker meeting them while
+// another records them gives its node up and parks it instead of waiting;
+// the node is updated whole when the recording ends. Each worker count
+// draws the frame one thread draws, and leaves each block's tallies.
+TEST_F(SharedBlockContentsWorkersTest, NodesGivenUpForContentsAnotherWorkerRecordsDrawWhatOneThreadDraws)
+{
+    std::vector<gstest::GsPrimitive> one;
+    std::vector<std::string> oneSharing;
+    std::uint64_t givenUp = 0;
+    const auto make = [](WzDbDatabase& db)
+    {
+        const WzDbObjectId a = sbwBlockA(db);
+        std::vector<WzDbObjectId> bs;
+        for (const char16_t* name : {u"B1", u"B2", u"B3"})
+        {
+            const WzDbObjectId b = sbwAddBlock(db, name);
+            WzSmartPtr<WzDbLine> edge = WzDbLine::createObject();
+            edge->setStartPoint(WzGePoint3d(-1, -1 - double(bs.size()), 0));
+            edge->setEndPoint(WzGePoint3d(4, -1.5, 0));
+            sbwAppend(b, edge.get());
+            sbwInsert(b, a, WzGePoint3d(1, double(bs.size()), 0), 0.0, WzGeScale3d(1, 1, 1));
+            bs.push_back(b);
+        }
+        for (unsigned i = 0; i < 18; ++i)
+            sbwInsert(db.modelSpaceBlockId(), i % 3 == 1 ? bs[(i / 3) % 3] : a,
+                      WzGePoint3d(double(i % 6) * 6 - 15, double(i / 6) * 6 - 6, 0), 0.0, WzGeScale3d(1, 1, 1));
+    };
+    eachWorkerCount(make, [&](std::uint32_t workers, SbwShown& s)
+    {
+        std::vector<gstest::GsPrimitive> frame = s.view->primitives();
+        if (workers == 1)
+        {
+            EXPECT_EQ(s.model->givenUpCount.load(), 0u);
+            one = frame;
+            oneSharing = sharing(*s.model);
+            ASSERT_FALSE(one.empty());
+            return;
+        }
+        givenUp += s.model->givenUpCount.load();
+        EXPECT_LE(s.model->givenUpCount.load(), s.model->parkedCount.load());
+        EXPECT_EQ(sharing(*s.model), oneSharing);
+        expectSameFrame(one, frame);
+    });
+    RecordProperty("given up", std::to_string(givenUp));
+}
+
 // A second frame after the view moved: the references keep the shared
 // contents of the first frame, recorded under the old mapping and stale
 // now. A worker meeting one whose contents another worker records again
@@ -340,20 +419,10 @@ TEST_F(SharedBlockContentsWorkersTest, WorkersFinishBlocksInsertingEachOther)
 // Each frame is the frame one thread draws.
 TEST_F(SharedBlockContentsWorkersTest, ReferencesMeetingContentsAnotherWorkerRecordsAreParked)
 {
-    std::vector<WzDbDatabasePtr> dbs;
     std::vector<gstest::GsPrimitive> one;
     std::uint64_t parked = 0;
-    for (const std::uint32_t workers : {1u, 2u, 4u})
+    eachWorkerCount([](WzDbDatabase& db) { sbwDrawing(db, 41u); }, [&](std::uint32_t workers, SbwShown& s)
     {
-        SCOPED_TRACE(std::to_string(workers) + " workers");
-        const WzDbDatabasePtr db = newDatabase();
-        ASSERT_TRUE(db);
-        dbs.push_back(db);
-        sbwDrawing(*db, 41u);
-        const WzGiContextForDbDatabasePtr context = newContext(db.get());
-        context->enableGsModel(true);
-        SbwShown s = show(context.get(), workers);
-        ASSERT_TRUE(s.view && s.model);
         s.view->setView(WzGePoint3d(3, -2, 10), WzGePoint3d(3, -2, 0), WzGeVector3d(0, 1, 0), 30, 24);
         s.view->primitives().clear();
         s.helper->update();
@@ -364,11 +433,10 @@ TEST_F(SharedBlockContentsWorkersTest, ReferencesMeetingContentsAnotherWorkerRec
             EXPECT_EQ(s.model->parkedCount.load(), 0u);
             one = frame;
             ASSERT_FALSE(one.empty());
-            continue;
+            return;
         }
         expectSameFrame(one, frame);
-        if (HasFailure()) return;
-    }
+    });
     RecordProperty("parked", std::to_string(parked));
 }
 }  // namespace layouttest

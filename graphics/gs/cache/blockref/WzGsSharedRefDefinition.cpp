@@ -42,6 +42,9 @@ struct SdRecording
 };
 thread_local SdRecording* t_sdRecording = nullptr;
 
+// The node of the container's list the thread may give up, innermost.
+thread_local WzGsSharedRefDefinition::UnitParking* t_sdUnitParking = nullptr;
+
 class SdRecordingScope
 {
 public:
@@ -57,6 +60,18 @@ private:
 }  // namespace
 
 WzGsSharedRefDefinition::WzGsSharedRefDefinition(WzSmartPtr<WzGsReferenceImpl> impl) : m_impl(std::move(impl)) {}
+
+WzGsSharedRefDefinition::UnitParking::UnitParking(WzGsCacheVectorizer& vectorizer)
+    : m_vectorizer(vectorizer), m_pOuter(t_sdUnitParking)
+{
+    t_sdUnitParking = this;
+}
+
+WzGsSharedRefDefinition::UnitParking::~UnitParking()
+{
+    t_sdUnitParking = m_pOuter;
+    if (m_on) m_vectorizer.setUnitGivenUp(false);
+}
 
 WzGsSharedRefDefinition::~WzGsSharedRefDefinition() = default;
 
@@ -132,6 +147,16 @@ WzGsSharedRefDefinition::MtCheck WzGsSharedRefDefinition::mtCheck(WzGsUpdateCont
             m_waitQueue = WzGsMtQueue::create();
             m_pBuilderThread = &t_sdWaiter;
             return MtCheck::kBuild;
+        }
+        // A node that may be given up is: whatever this thread builds for it
+        // ends with it, so no wait (and no cycle of waits) comes of it. Not
+        // for the thread's own build: the node would wait for itself.
+        if (UnitParking* pParking = t_sdUnitParking;
+            pParking && &pParking->m_vectorizer == &context.vectorizer() && m_pBuilderThread != &t_sdWaiter)
+        {
+            if (!pParking->m_on) pParking->m_on = WzSmartPtr<WzGsSharedRefDefinition>(this);
+            pParking->m_vectorizer.setUnitGivenUp(true);
+            return MtCheck::kParked;
         }
         if (builderWaitsOnCallerLocked()) return MtCheck::kCycle;
         // Waiting: the workers this one waits for see it, so that none of

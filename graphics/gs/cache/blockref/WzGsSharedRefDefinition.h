@@ -53,6 +53,35 @@ public:
         kNotValid,  // not valid, and the caller may not build
         kBuild,     // the caller builds it now and then calls finishBuild
         kCycle,     // built by a worker waiting, through others, on the caller
+        kParked,    // built by another worker: the caller's node is given up and parked
+    };
+
+    // Set by a worker of a multithreaded regeneration around the update of
+    // one node of the container's list: a reference met anywhere in it
+    // (nested in the recording of another block, or on its first pass,
+    // before it had contents to park by) whose contents another worker
+    // records gives the whole node up instead of waiting. The vectorizer
+    // then stops drawing as an aborted pass does, so every recording
+    // enclosing the reference ends not shareable and nothing half drawn
+    // is kept; the worker parks the node on the definition named here
+    // (parkedOn) and updates it whole once that build ends. Scopes nest,
+    // on the worker's thread only; the vectorizer goes on drawing when the
+    // scope ends.
+    class UnitParking
+    {
+    public:
+        explicit UnitParking(WzGsCacheVectorizer& vectorizer);
+        ~UnitParking();
+        UnitParking(const UnitParking&) = delete;
+        UnitParking& operator=(const UnitParking&) = delete;
+        // The definition the node waits for (null: not given up).
+        WzGsSharedRefDefinition* parkedOn() const noexcept { return m_on.get(); }
+
+    private:
+        friend class WzGsSharedRefDefinition;
+        WzGsCacheVectorizer& m_vectorizer;
+        UnitParking* m_pOuter;
+        WzSmartPtr<WzGsSharedRefDefinition> m_on;
     };
 
     explicit WzGsSharedRefDefinition(WzSmartPtr<WzGsReferenceImpl> impl);
@@ -143,11 +172,11 @@ public:
     // unless that worker waits, through the builders of what it waits for,
     // on a build of the caller's (blocks inserting each other): the wait
     // would never end, and the caller draws the reference's contents
-    // itself (kCycle). A finished build is taken as it is, whatever
-    // rebuildMask says. (A reference of the container's own list does not
-    // wait here: its worker parks it, parkWhileBuilding, and goes on; one
-    // met inside another block's recording waits, as that recording needs
-    // what it draws at once.)
+    // itself (kCycle). Inside a UnitParking scope the caller waits for
+    // nothing: its node is given up (kParked). A finished build is taken
+    // as it is, whatever rebuildMask says. (A reference of the container's
+    // own list that already draws the definition does not get here: its
+    // worker parks it first, parkWhileBuilding.)
     MtCheck mtCheck(WzGsUpdateContext& context, const WzGsBaseModel& model, std::uint32_t viewIndex,
                     std::uint32_t rebuildMask, bool mayBuild, Snapshot& out);
     // Ends the caller's build (also when it failed or was aborted): the

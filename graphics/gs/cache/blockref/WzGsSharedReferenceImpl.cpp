@@ -293,6 +293,9 @@ void WzGsSharedReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& 
             m_yielded = true;
             return;
         }
+        // The worker gave its node up to update it whole once the build
+        // ends: nothing is recorded or answered here.
+        if (found == Check::kParked) return;
         if (found != Check::kBuild) break;
         struct BuildEnd
         {

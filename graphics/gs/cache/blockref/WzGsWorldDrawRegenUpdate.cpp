@@ -39,6 +39,10 @@ bool WzGsWorldDrawRegenUpdate::updateNode(WzGsEntityNode& node)
 {
     WzGsCacheVectorizer& vect = m_context.vectorizer();
     node.update(m_context, nullptr, m_pIndex);
+    // The worker gave up the node this content is recorded for: a reference
+    // left unanswered may draw contents another worker still records, which
+    // nothing here may read. The whole recording is drawn again later.
+    if (vect.unitGivenUp()) return false;
     // Recorded for a shared definition while the view culls: what the
     // culling object would not show wholly gives the recording up.
     if (WzGeExtents3d box; node.extentsInView(nullptr, box)) vect.cullRecorded(box);

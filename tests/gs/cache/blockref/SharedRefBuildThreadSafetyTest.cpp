@@ -2,7 +2,8 @@
 // that another worker builds: a worker waits for the build's end and then
 // checks again; a wait that would close a cycle of builders each waiting on
 // the next (blocks inserting each other, met by several workers at once) is
-// refused to exactly one of them, so that every worker finishes. A state
+// refused to exactly one of them, so that every worker finishes; a worker
+// that may give its node up parks it at once instead. A state
 // parked while another worker builds is kept until the build ends; the
 // builder's own thread and a definition no one builds park nothing. States
 // parked for one definition are queued together, and go to the builds
@@ -86,6 +87,20 @@ protected:
                 WzGsUpdateContext context(vect, *root, run);
                 body(context);
             });
+    }
+    // The tests' thread pool of 4 and an update context over the run on
+    // the calling thread, for the body's time.
+    template <class F> void withPoolAndContext(F body)
+    {
+        GsTestThreadPool* pPool = installTestThreadPool(4);
+        ASSERT_TRUE(pPool);
+        {
+            GsCacheTestVectorizer vect;
+            vect.pView = view.get();
+            WzGsUpdateContext context(vect, *root, run);
+            body(*pPool, context);
+        }
+        removeTestThreadPool();
     }
     SrbCheck check(WzGsUpdateContext& context, WzGsSharedRefDefinition& definition, bool mayBuild = true)
     {
@@ -228,6 +243,57 @@ TEST_F(SharedRefBuildThreadSafetyTest, AStateParksOnlyWhileAnotherWorkerBuilds)
     EXPECT_EQ(d->parkedCount(), 0u);
 }
 
+// A worker updating a node of the container's list that it may give up
+// (a reference nested in another block's recording, or one on its first
+// pass, meets a definition another worker builds) waits for nothing: the
+// check answers at once that the node is parked on that definition (the
+// first one met), and the worker's vectorizer stops drawing until the
+// node's scope ends. Its own build is not one to park on. Outside the
+// scope the vectorizer draws again.
+TEST_F(SharedRefBuildThreadSafetyTest, ANodeThatMayBeGivenUpIsParkedInsteadOfWaiting)
+{
+    const SrbCountedThreads counted;
+    const WzSmartPtr<WzGsSharedRefDefinition> d = newDefinition();
+    const WzSmartPtr<WzGsSharedRefDefinition> e = newDefinition();
+    std::atomic<int> stage{0};
+    std::thread builder = worker(
+        [&](WzGsUpdateContext& context)
+        {
+            EXPECT_EQ(check(context, *d), SrbCheck::kBuild);
+            EXPECT_EQ(check(context, *e), SrbCheck::kBuild);
+            stage = 1;
+            while (stage != 2) std::this_thread::yield();
+            e->finishBuild();
+            d->finishBuild();
+        });
+    std::thread parker = worker(
+        [&](WzGsUpdateContext& context)
+        {
+            while (stage != 1) std::this_thread::yield();
+            WzGsCacheVectorizer& vect = context.vectorizer();
+            {
+                WzGsSharedRefDefinition::UnitParking parking(vect);
+                EXPECT_EQ(parking.parkedOn(), nullptr);
+                EXPECT_FALSE(vect.passAborted());
+                EXPECT_EQ(check(context, *d, false), SrbCheck::kParked);
+                EXPECT_EQ(d->waitingCount(), 0u);
+                EXPECT_TRUE(vect.passAborted());
+                EXPECT_EQ(check(context, *e), SrbCheck::kParked);
+                EXPECT_EQ(parking.parkedOn(), d.get());
+                const WzSmartPtr<WzGsSharedRefDefinition> own = newDefinition();
+                EXPECT_EQ(check(context, *own), SrbCheck::kBuild);
+                EXPECT_EQ(check(context, *own), SrbCheck::kCycle);
+                own->finishBuild();
+            }
+            EXPECT_FALSE(vect.passAborted());
+            stage = 2;
+        });
+    builder.join();
+    parker.join();
+    EXPECT_EQ(d->parkedCount(), 0u);
+    EXPECT_FALSE(d->mtFlags() & WzGsSharedRefDefinition::kBuildRunning);
+}
+
 // States parked on the chain nodes of three references: "a" drawn inside
 // the recording of "outer" (whose build runs), "b" at the container's
 // level, and states of no definition. Queued by a worker with no one idle,
@@ -237,12 +303,8 @@ TEST_F(SharedRefBuildThreadSafetyTest, AStateParksOnlyWhileAnotherWorkerBuilds)
 TEST_F(SharedRefBuildThreadSafetyTest, StatesParkedForOneDefinitionAreQueuedTogetherAndToTheBuildsEnclosingIt)
 {
     const SrbCountedThreads counted;
-    GsTestThreadPool* pPool = installTestThreadPool(4);
-    ASSERT_TRUE(pPool);
+    withPoolAndContext([&](GsTestThreadPool& pool, WzGsUpdateContext& context)
     {
-        GsCacheTestVectorizer vect;
-        vect.pView = view.get();
-        WzGsUpdateContext context(vect, *root, run);
         const WzSmartPtr<WzGsSharedReferenceImpl> outer = gsNewSharedReference(newDefinition());
         const WzSmartPtr<WzGsSharedReferenceImpl> a = gsNewSharedReference(newDefinition());
         const WzSmartPtr<WzGsSharedReferenceImpl> b = gsNewSharedReference(newDefinition());
@@ -266,7 +328,7 @@ TEST_F(SharedRefBuildThreadSafetyTest, StatesParkedForOneDefinitionAreQueuedToge
             return pChain ? pChain->definition() : nullptr;
         };
         {
-            WzGsMtScheduler scheduler(*pPool, 4);
+            WzGsMtScheduler scheduler(pool, 4);
             scheduler.startIdleFrom(4);
             scheduler.queueStates(0, states);
             EXPECT_EQ(scheduler.queueOf(0).size(), 3u);
@@ -289,7 +351,41 @@ TEST_F(SharedRefBuildThreadSafetyTest, StatesParkedForOneDefinitionAreQueuedToge
         outer->definition()->finishBuild();
         states.clear();
         outerState = nullptr;
-    }
-    removeTestThreadPool();
+    });
+}
+
+// States of three definitions and of none dealt while one worker is idle
+// and the caller's queue is empty: two recipients for three groups. The
+// group no recipient takes stays with the caller, as the ungrouped rest
+// does; no state is lost (each one is a node of the container's list whose
+// update waits in it).
+TEST_F(SharedRefBuildThreadSafetyTest, StatesOfMoreDefinitionsThanRecipientsAreAllQueued)
+{
+    const SrbCountedThreads counted;
+    withPoolAndContext([&](GsTestThreadPool& pool, WzGsUpdateContext& context)
+    {
+        std::vector<WzSmartPtr<WzGsSharedReferenceImpl>> references;
+        for (int i = 0; i < 3; ++i) references.push_back(gsNewSharedReference(newDefinition()));
+        std::vector<WzGsUpdateStatePtr> states;
+        for (int i = 0; i < 8; ++i)
+            states.push_back(WzGsUpdateStatePtr::adopt(
+                new WzGsUpdateState(context, i % 4 == 3 ? nullptr : references[std::size_t(i % 4)].get())));
+        {
+            WzGsMtScheduler scheduler(pool, 4);
+            scheduler.startIdleFrom(3);
+            scheduler.queueStates(0, states);
+            std::size_t taken = 0;
+            for (std::uint32_t w = 0; w < 4; ++w)
+            {
+                if (scheduler.hasPrefetched(w)) ++taken;
+                WzGsUpdateStatePtr s;
+                WzGsEntityNode* pNode = nullptr;
+                bool stateOnly = false;
+                while (scheduler.queueOf(w).takeNext(s, pNode, stateOnly)) ++taken;
+            }
+            EXPECT_EQ(taken, states.size());
+        }
+        states.clear();
+    });
 }
 }  // namespace gstest
