@@ -956,9 +956,10 @@ void HvGiGDIGeometryPDF::drawMetafileBytes(const WzGePoint3d& origin, const WzGe
     gdi::deleteObject(metafile);
 }
 
-bool HvGiGDIGeometryPDF::drawOwnerDrawObject(const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&, bool)
+bool HvGiGDIGeometryPDF::drawOwnerDrawObject(const WzGePoint3d& origin, const WzGeVector3d&, const WzGeVector3d&, bool)
 {
     ++m_ownerDrawRequests;
+    m_lastOwnerDrawOrigin = origin;
     // Owner-draw objects draw only onto a device context, and this platform
     // has none to give them.
     return false;

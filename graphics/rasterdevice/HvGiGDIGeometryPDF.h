@@ -145,9 +145,10 @@ public:
                            const std::uint8_t* pBytes, std::size_t size);
     // Owner-draw objects need a device context; without one nothing is drawn.
     // True when the object was handed to the context. Every request is
-    // counted (ownerDrawRequests).
+    // counted (ownerDrawRequests), and the device place of the last kept.
     bool drawOwnerDrawObject(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v, bool check);
     std::uint32_t ownerDrawRequests() const noexcept { return m_ownerDrawRequests; }
+    const WzGePoint3d& lastOwnerDrawOrigin() const noexcept { return m_lastOwnerDrawOrigin; }
     void flushGradientTriangles();
     const std::vector<wz::gdi::TriVertex>& gradientVertices() const noexcept { return m_gradientVertices; }
     const std::vector<wz::gdi::GradientTriangle>& gradientTriangles() const noexcept { return m_gradientTriangles; }
@@ -219,6 +220,7 @@ private:
     bool m_nonRoundStyle = false;
     std::uint32_t m_gradientFillCalls = 0;
     std::uint32_t m_ownerDrawRequests = 0;
+    WzGePoint3d m_lastOwnerDrawOrigin;
     FilterClasses* m_pFilterClasses = nullptr;
 
     // GDI state.

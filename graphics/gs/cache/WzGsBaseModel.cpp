@@ -265,6 +265,8 @@ void WzGsBaseModel::propagateLayerChanges(WzGsBaseVectorizeDevice* pDevice, WzGs
                         static_cast<WzGsEntityNode*>(p)->propagateLayerChanges(pView);
                     else if (p->nodeType() == WzGsNode::kContainerNode)
                         static_cast<WzGsContainerNode*>(p)->propagateLayerChanges(pView);
+                    else if (p->nodeType() == WzGsNode::kBlockNode)
+                        static_cast<WzGsBlockNode*>(p)->propagateLayerChanges(pView);
                 }
         return;
     }

@@ -45,13 +45,6 @@ void applyLogSteps(WzGsTransformClipLog& log, const std::string& steps)
         }
     }
 }
-
-std::vector<std::uint32_t> codesOf(const std::string& steps)
-{
-    WzGsTransformClipLog log;
-    applyLogSteps(log, steps);
-    return log.codes();
-}
 }  // namespace
 
 TEST(TransformClipLog, PushesAndPopsCancelOnlyDirectlyAfterTheirPush)
@@ -60,18 +53,31 @@ TEST(TransformClipLog, PushesAndPopsCancelOnlyDirectlyAfterTheirPush)
     {
         const char* steps;
         std::vector<std::uint32_t> codes;
+        std::size_t matrices;  // one kept per push still logged
     };
     const Row rows[] = {
-        {"TCct", {}},
-        {"t", {1}},
-        {"c", {3}},
-        {"TCT", {0, 2, 0}},
-        {"TCt", {0, 2, 1}},
-        {"TtCc", {}},
-        {"CTc", {2, 0, 3}},
-        {"Tc", {0, 3}},
+        {"TCct", {}, 0},
+        {"t", {1}, 0},
+        {"c", {3}, 0},
+        {"TCT", {0, 2, 0}, 2},
+        {"TCt", {0, 2, 1}, 1},
+        {"TtCc", {}, 0},
+        {"CTc", {2, 0, 3}, 1},
+        {"Tc", {0, 3}, 1},
+        {"TTt", {0}, 1},
     };
-    for (const Row& r : rows) EXPECT_EQ(codesOf(r.steps), r.codes) << r.steps;
+    for (const Row& r : rows)
+    {
+        WzGsTransformClipLog log;
+        applyLogSteps(log, r.steps);
+        EXPECT_EQ(log.codes(), r.codes) << r.steps;
+        EXPECT_EQ(log.matrices().size(), r.matrices) << r.steps;
+    }
+    // The push that stays is the first: its matrix is the one kept.
+    WzGsTransformClipLog log;
+    applyLogSteps(log, "TTt");
+    ASSERT_EQ(log.matrices().size(), 1u);
+    EXPECT_EQ(log.matrices()[0](0, 3), 1.0);
 }
 
 TEST(TransformClipLog, UnwindPopsWhatIsStillPushedLastFirst)

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "database/blockref/WzDbBlockReference.h"
+#include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbLine.h"
 #include "database/registry/WzDbDatabase.h"
@@ -474,6 +475,22 @@ TEST_F(BlockReferenceSelectionTest, HostileInsertsTellTheSamePathsThroughTheirNo
         attribute->setPosition(a.at + WzGeVector3d(2, 2, 0));
         array->appendAttribute(attribute.get());
     }
+    // Arrays of a damaged file whose spacing is not a number (the setters
+    // refuse it): the copies at such an offset are not drawn, nor selected,
+    // either way; a finite row spacing keeps the first column.
+    for (const bool both : {true, false})
+    {
+        WzSmartPtr<WzDbMInsertBlock> array = WzDbMInsertBlock::createObject();
+        array->setColumns(3);
+        array->setRows(2);
+        array->setRowSpacing(15.0);
+        array->setBlockTableRecord(plain);
+        array->setPosition(WzGePoint3d(both ? 13620 : 13660, -540, 0));
+        auto* pRecord = static_cast<WzDbMInsertBlockImpl*>(WzDbObjectImpl::getImpl(array.get()));
+        pRecord->setColumnSpacing(std::numeric_limits<double>::quiet_NaN());
+        if (both) pRecord->setRowSpacing(std::numeric_limits<double>::quiet_NaN());
+        brsAppend(space, array.get());
+    }
     const WzDbObjectId nan = lineBlock(u"SelNaN");
     {
         WzDbObjectPtr p = nan.openOrThrow(WzDb::kForWrite);
@@ -512,6 +529,14 @@ TEST_F(BlockReferenceSelectionTest, HostileInsertsTellTheSamePathsThroughTheirNo
          false},
         {"window over the array of spacing too large", WzGiSelectProc::kWindow, {{13510, -690}, {13540, -660}}, true},
         {"window over the mirrored array", WzGiSelectProc::kWindow, {{13700, -660}, {13800, -600}}, true},
+        {"window over the first cell of the array of spacing not a number", WzGiSelectProc::kWindow,
+         {{13615, -545}, {13635, -525}}, true},
+        {"crossing over the first column of the array of column spacing not a number", WzGiSelectProc::kCrossing,
+         {{13655, -545}, {13675, -505}}, true},
+        {"crossing over the second row of the array of column spacing not a number", WzGiSelectProc::kCrossing,
+         {{13655, -526}, {13675, -505}}, true},
+        {"crossing where the second row of the array of spacing not a number would stand", WzGiSelectProc::kCrossing,
+         {{13615, -526}, {13635, -505}}, false},
         {"pick on the first cell of the mirrored array", WzGiSelectProc::kCrossing, {{13785, -645}}, true},
         {"crossing over everything here", WzGiSelectProc::kCrossing, {{12950, -700}, {13800, -500}}, true},
         {"window over everything here", WzGiSelectProc::kWindow, {{12950, -700}, {13800, -500}}, true},
@@ -522,10 +547,19 @@ TEST_F(BlockReferenceSelectionTest, HostileInsertsTellTheSamePathsThroughTheirNo
     SCOPED_TRACE(perCell ? "cell by cell" : "repeated");
     std::vector<WzStaticRxObject<BrsReactor>> told[2] = {std::vector<WzStaticRxObject<BrsReactor>>(cases.size() + 1),
                                                          std::vector<WzStaticRxObject<BrsReactor>>(cases.size() + 1)};
+    std::size_t drawn[2] = {0, 0};
     for (const bool nodes : {false, true})
     {
         const Shown s = show(nodes, !perCell, WzGePoint3d(12950, -700, 0), WzGePoint3d(13800, -500, 0));
         ASSERT_TRUE(s.model);
+        // The arrays of spacing not a number: the first cell of one, the
+        // first column (two rows) of the other.
+        const WzGeMatrix3d toWorld = s.view->worldToDeviceMatrix().inverse();
+        for (const gstest::GsPrimitive& p : s.view->primitives())
+        {
+            const WzGePoint3d w = p.points.empty() ? WzGePoint3d() : toWorld.multiplyPoint(p.points[0]);
+            if (!p.points.empty() && w.x > 13610 && w.x < 13680 && w.y > -545 && w.y < -500) ++drawn[nodes];
+        }
         for (std::size_t k = 0; k < cases.size(); ++k)
         {
             const std::vector<WzGsDCPoint> screen = screenOf(s, cases[k].world);
@@ -541,6 +575,8 @@ TEST_F(BlockReferenceSelectionTest, HostileInsertsTellTheSamePathsThroughTheirNo
         s.view->select(screen.data(), 2, &told[nodes][cases.size()], WzGiSelectProc::kCrossing);
         mirrored->setPosition(WzGePoint3d(13100, -600, 0));
     }
+    EXPECT_EQ(drawn[0], 3u);
+    EXPECT_EQ(drawn[1], drawn[0]);
     for (std::size_t k = 0; k <= cases.size(); ++k)
     {
         SCOPED_TRACE(k < cases.size() ? cases[k].what : "crossing over a frame not drawn again");

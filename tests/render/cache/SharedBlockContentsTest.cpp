@@ -475,6 +475,106 @@ TEST_F(SharedBlockContentsTest, ContentsKeepNoNodeOfAnEntityThatDrawsNothing)
     }
 }
 
+// A layer changed between frames: the colour of a layer the block's
+// entities lie on, that layer frozen and thawed, the colour of the inserts'
+// own layer (which by-layer entities on layer 0 take). The shared device
+// draws again what the plain device draws; a content that used the layer is
+// not played again as it was recorded.
+TEST_F(SharedBlockContentsTest, ALayerChangedBetweenFramesDrawsWhatThePlainInsertsDraw)
+{
+    const auto drawing = [](WzDbDatabase& db, int)
+    {
+        WzDbObjectPtr layers = db.layerTableId().openOrThrow(WzDb::kForWrite);
+        WzDbObjectId ids[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            WzSmartPtr<WzDbLayerTableRecord> layer = WzDbLayerTableRecord::createObject();
+            layer->setName(WzString(k == 0 ? u"Content" : u"Inserts"));
+            WzCmColor c;
+            c.setColorIndex(k == 0 ? 1 : 3);
+            layer->setColor(c);
+            ids[k] = checkedCast<WzDbSymbolTable>(layers.get())->add(layer.get());
+        }
+        WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForWrite);
+        WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
+        record->setName(WzString(u"L"));
+        const WzDbObjectId block = checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
+        WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+        line->setStartPoint(WzGePoint3d(0.25, 0.1, 0));
+        line->setEndPoint(WzGePoint3d(3, 1.3, 0));
+        record->appendEntity(line.get());
+        line->setLayer(ids[0]);
+        WzSmartPtr<WzDbCircle> circle = WzDbCircle::createObject();
+        circle->setCenter(WzGePoint3d(1, 1, 0));
+        circle->setRadius(0.5);
+        record->appendEntity(circle.get());  // on layer 0, by layer
+        WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        for (const double x : {2.0, 9.0})
+        {
+            WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
+            insert->setBlockTableRecord(block);
+            insert->setPosition(WzGePoint3d(x, 1, 0));
+            insert->setRotation(0.3 * x);
+            checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(insert.get());
+            insert->setLayer(ids[1]);
+        }
+    };
+    SbcPair pair = pairOf(drawing);
+    ASSERT_TRUE(pair.dbs[0] && pair.dbs[1]);
+    SbcShown alone = show(pair.contexts[0].get(), false);
+    SbcShown shared = show(pair.contexts[1].get(), true);
+    ASSERT_TRUE(alone.model && shared.model);
+    sbcExpectSame(alone.view->primitives(), shared.view->primitives());
+    const WzGsBlockNode* pBlock = blockNode(*shared.model);
+    ASSERT_TRUE(pBlock);
+    ASSERT_EQ(pBlock->definitions().size(), 1u);
+
+    struct Change
+    {
+        const char* what;
+        const char16_t* layer;
+        std::function<void(WzDbLayerTableRecord&)> apply;
+    };
+    const auto colour = [](std::uint16_t index)
+    {
+        return [index](WzDbLayerTableRecord& l)
+        {
+            WzCmColor c;
+            c.setColorIndex(index);
+            l.setColor(c);
+        };
+    };
+    const Change changes[] = {
+        {"content layer's colour", u"Content", colour(5)},
+        {"inserts' layer colour", u"Inserts", colour(6)},
+        {"content layer frozen", u"Content", [](WzDbLayerTableRecord& l) { l.setIsFrozen(true); }},
+        {"content layer thawed", u"Content", [](WzDbLayerTableRecord& l) { l.setIsFrozen(false); }},
+    };
+    for (const Change& c : changes)
+    {
+        SCOPED_TRACE(c.what);
+        const std::vector<gstest::GsPrimitive> before = alone.view->primitives();
+        for (int k = 0; k < 2; ++k)
+        {
+            WzDbObjectPtr table = pair.dbs[k]->layerTableId().openOrThrow(WzDb::kForRead);
+            const WzDbObjectId id = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(c.layer));
+            ASSERT_FALSE(id.isNull());
+            WzDbObjectPtr layer = id.openOrThrow(WzDb::kForWrite);
+            c.apply(*checkedCast<WzDbLayerTableRecord>(layer.get()));
+            // This database tells no model of its changes: told here.
+            (k == 0 ? alone : shared).model->onModified(layer.get(), nullptr);
+        }
+        frame(alone);
+        frame(shared);
+        sbcExpectSame(alone.view->primitives(), shared.view->primitives());
+        // The change shows (the plain device is not simply unchanged).
+        bool changed = before.size() != alone.view->primitives().size();
+        for (std::size_t i = 0; !changed && i < before.size(); ++i)
+            changed = before[i].rgb != alone.view->primitives()[i].rgb;
+        EXPECT_TRUE(changed);
+    }
+}
+
 // A construction line is recorded cut to the view where it stands: a block
 // holding one cannot be played under another placement, and its inserts
 // draw their own contents.

@@ -6,6 +6,7 @@
 #include "database/objectmodel/WzDbStub.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsLayerNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 
@@ -180,6 +181,51 @@ void WzGsBlockNode::setSharingDisabled(bool on)
     while (count != 0 && !m_sharingDisabled.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel))
     {
     }
+}
+
+void WzGsBlockNode::propagateLayerChanges(WzGsViewImpl* pView)
+{
+    auto* pModel = dynamic_cast<WzGsBaseModel*>(model());
+    if (!pModel || !pView) return;
+    const std::uint32_t index = pView->viewportIndexFor(pModel);
+    bool again = false;
+    for (auto it = m_definitions.begin(); it != m_definitions.end() && !again;)
+    {
+        if (it->first.layerId.isNull())
+        {
+            ++it;
+            continue;
+        }
+        // The key's layer gives the content's by-layer and by-block traits.
+        if (const WzGiDrawablePtr pLayer = pModel->openById(it->first.layerId))
+        {
+            const WzGsNode* pNode = WzGsNode::ofDrawable(pLayer.get(), pModel);
+            if (pNode && pNode->nodeType() == kLayerNode && !static_cast<const WzGsLayerNode*>(pNode)->isReadyFor(index))
+            {
+                again = true;
+                break;
+            }
+        }
+        if (!it->second->layersChanged(pView))
+        {
+            ++it;
+            continue;
+        }
+        // References still play it: they are drawn again with the block.
+        if (it->second->referenceCount() > 1)
+        {
+            again = true;
+            break;
+        }
+        it->second->destroySubitems();
+        it = m_definitions.erase(it);
+    }
+    if (again)
+    {
+        invalidate(nullptr, pView, kBnRedrawRegion);
+        return;
+    }
+    for (auto& entry : m_definitions) entry.second->pruneReuseMetafiles();
 }
 
 void WzGsBlockNode::destroy()

@@ -35,6 +35,12 @@ class WzGsBlockNode : public WzGsNode
     // insert references of this one are invalidated in turn, each once.
     void invalidate(WzGsContainerNode* pParent, WzGsViewImpl* pView, std::uint32_t mask) override;
     void destroy() override;
+    // After layers changed: a definition whose key's layer must be taken
+    // again for the view, or whose content used a changed layer while
+    // references still play it, invalidates the block for the view and
+    // redraws its references; a changed content only the map holds goes.
+    // The definitions left prune what they keep for reuse.
+    void propagateLayerChanges(WzGsViewImpl* pView);
 
     // --- who draws the block -------------------------------------------------------------------
     void addBlockReference(WzGsBlockReferenceNode* pReference);

@@ -618,27 +618,39 @@ bool WzGsBlockReferenceNode::isEmpty() const
     return WzGsEntityNode::isEmpty();
 }
 
+namespace
+{
+// The node's recording for the view used a layer whose traits are to be
+// taken again.
+bool brLayersChanged(WzGsEntityNode& node, WzGsViewImpl* pView)
+{
+    const WzGsEntityNode::MetafilePtr m = node.metafileForDisplay(pView);
+    return m && WzGsEntityNode::layersChanged(*m, brViewIndex(brModel(node), pView));
+}
+
+bool brChainLayersChanged(WzGsEntityNode* pFirst, WzGsViewImpl* pView)
+{
+    bool any = false;
+    brEachInChain(pFirst, [&](WzGsEntityNode& n)
+    {
+        any = brLayersChanged(n, pView);
+        return !any;
+    });
+    return any;
+}
+}  // namespace
+
+bool WzGsBlockReferenceNodeImpl::layersChanged(WzGsViewImpl* pView) const
+{
+    return brChainLayersChanged(firstEntity(), pView);
+}
+
 bool WzGsBlockReferenceNode::layersChanged(WzGsViewImpl* pView)
 {
     if (!(flags() & kDrawnAsReference)) return true;
-    WzGsBaseModel* pModel = brModel(*this);
-    const std::uint32_t i = brViewIndex(pModel, pView);
-    auto changed = [&](WzGsEntityNode& node)
-    {
-        const MetafilePtr m = node.metafileForDisplay(pView);
-        return m && WzGsEntityNode::layersChanged(*m, i);
-    };
-    if (changed(*this)) return true;
-    bool any = false;
-    auto visit = [&](WzGsEntityNode& n)
-    {
-        if (changed(n)) any = true;
-        return !any;
-    };
+    if (brLayersChanged(*this, pView)) return true;
     const WzGsBlockReferenceNodeImpl* pContents = contentsFor(pView);
-    brEachInChain(pContents ? pContents->firstEntity() : nullptr, visit);
-    if (!any) brEachInChain(m_pFirstAttribute, visit);
-    return any;
+    return (pContents && pContents->layersChanged(pView)) || brChainLayersChanged(m_pFirstAttribute, pView);
 }
 
 void WzGsBlockReferenceNode::display(WzGsDisplayContext& context)

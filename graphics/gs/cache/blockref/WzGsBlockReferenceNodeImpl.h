@@ -61,6 +61,9 @@ public:
     virtual void keepMetafilesForReuse() = 0;
     virtual void releaseReuseMetafiles() = 0;
     virtual void pruneReuseMetafiles() {}
+    // Some node of the list recorded for the view on a layer whose traits
+    // are to be taken again.
+    bool layersChanged(WzGsViewImpl* pView) const;
 
 protected:
     WzGsBlockReferenceNodeImpl() = default;

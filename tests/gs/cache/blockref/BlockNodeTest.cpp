@@ -312,13 +312,30 @@ TEST_F(BlockNodeTest, SharedReferenceKeepsOrDropsItsDefinitionByAwareness)
     ASSERT_TRUE(placement.decompose(turn));
     WzSmartPtr<WzGsSharedReferenceImpl> shared(new WzGsSharedReferenceImpl(definition, placement), kWzAttach);
 
-    // Extents: a 90 degree turn and a move, against the closed form.
+    // Extents: a turn and a move, against the closed form of the box's
+    // turned corners (a 2 x 1 box).
     definition->setExtents(WzGeExtents3d({0, 0, 0}, {2, 1, 0}), 0);
     WzGeExtents3d placed;
     ASSERT_TRUE(shared->placedExtents(placed));
     EXPECT_NEAR(placed.minPoint().x, 9, 1e-12);
     EXPECT_NEAR(placed.maxPoint().x, 10, 1e-12);
     EXPECT_NEAR(placed.maxPoint().y, 2, 1e-12);
+    {
+        const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+        WzGeMatrix3d turn30;
+        turn30.setToRotation(M_PI / 6, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
+        turn30.setTranslation(WzGeVector3d(10, 0, 0));
+        WzGsReferencePlacement at30;
+        ASSERT_TRUE(at30.decompose(turn30));
+        WzSmartPtr<WzGsSharedReferenceImpl> turned(new WzGsSharedReferenceImpl(definition, at30), kWzAttach);
+        WzGeExtents3d box;
+        ASSERT_TRUE(turned->placedExtents(box));
+        // Corners (0,1) and (2,0) bound x; (0,0) and (2,1) bound y.
+        EXPECT_NEAR(box.minPoint().x, 10 - s, 1e-12);
+        EXPECT_NEAR(box.maxPoint().x, 10 + 2 * c, 1e-12);
+        EXPECT_NEAR(box.minPoint().y, 0, 1e-12);
+        EXPECT_NEAR(box.maxPoint().y, 2 * s + c, 1e-12);
+    }
 
     // Without a view the definition is let go and the holder replaces the
     // implementation.
