@@ -26,6 +26,7 @@
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsLayerNode.h"
 #include "gs/support/GsPrimitiveCompare.h"
+#include "gs/support/GsSeededCases.h"
 #include "gs/support/GsTestThreadPool.h"
 #include "gs/vectorizer/VectorizerFixture.h"
 
@@ -66,7 +67,7 @@ public:
             for (WzGiDrawable* p : children) pWd->geometry().draw(p);
             return true;
         }
-        if (pAbort && pDraws && pDraws->fetch_add(1) + 1 == abortAt) pAbort->store(true);
+        if (pDraws && pDraws->fetch_add(1) + 1 == abortAt && pAbort) pAbort->store(true);
         pWd->subEntityTraits().setColor(std::uint16_t(color));
         // What the drawing asks of the view makes the node aware of it.
         if (asks == 1) (void)pWd->regenType();
@@ -88,8 +89,8 @@ public:
     std::int32_t lineweight = -1;  // by layer
     // 1: asks the regeneration type, 2: the deviation.
     int asks = 0;
-    // The drawing that makes the count of draws reach abortAt asks the
-    // context to abort the regeneration.
+    // Each drawing counts itself; the one that makes the count reach
+    // abortAt asks the context to abort the regeneration.
     std::atomic<bool>* pAbort = nullptr;
     std::atomic<int>* pDraws = nullptr;
     int abortAt = 0;
@@ -398,10 +399,12 @@ TEST_F(MtRegenerationThreadSafetyTest, OneTwoAndFourWorkersListAndRecordAlike)
 
 // The first update lists the container while the workers take batches;
 // the second, after a view change, deals the valid list out before they
-// start. Both leave what one thread leaves.
+// start. Both leave what one thread leaves. (WZ_SEEDED_CASES raises the
+// count of seeds past what CI runs.)
 TEST_F(MtRegenerationThreadSafetyTest, ManySeededContainersLeaveWhatOneThreadLeaves)
 {
-    for (unsigned seed = 1; seed <= 30; ++seed)
+    const unsigned seeds = seededCaseCount(30);
+    for (unsigned seed = 1; seed <= seeds; ++seed)
     {
         const MtrgRichScene scene = mtrgRichScene(seed);
         MtrgResult oneFirst, oneSecond;
@@ -433,18 +436,25 @@ TEST_F(MtRegenerationThreadSafetyTest, ManySeededContainersLeaveWhatOneThreadLea
 TEST_F(MtRegenerationThreadSafetyTest, AnAbortedRunEndsAndTheNextUpdateRepairsIt)
 {
     std::atomic<int> draws{0};
-    for (unsigned seed = 200; seed < 224; ++seed)
+    const unsigned seeds = seededCaseCount(24);
+    for (unsigned seed = 200; seed < 200 + seeds; ++seed)
     {
         const MtrgRichScene scene = mtrgRichScene(seed);
         if (scene.children.size() < 4) continue;
+        // The abort comes with one of the drawings the update makes, not
+        // the last: children that do not say they are entities may not be
+        // drawn at all.
+        for (const MtrgDrawablePtr& c : scene.children) c->pDraws = &draws;
+        draws = 0;
         const WzGsBaseModelPtr reference = showWith(scene.container.get(), 1);
         const MtrgResult expected = resultOf(scene.container.get());
         view->eraseAllDrawables();
-        const int abortAt = 1 + int(seed % std::uint32_t(scene.children.size() - 1));
+        const int drawn = draws.load();
+        if (drawn < 4) continue;
+        const int abortAt = 1 + int(seed % std::uint32_t(drawn - 1));
         for (const MtrgDrawablePtr& c : scene.children)
         {
             c->pAbort = &context.abort;
-            c->pDraws = &draws;
             c->abortAt = abortAt;
         }
         for (const std::uint32_t workers : {1u, 4u})
