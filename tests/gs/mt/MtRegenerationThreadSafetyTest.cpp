@@ -73,14 +73,27 @@ public:
         if (asks == 1) (void)pWd->regenType();
         if (asks == 2) (void)pWd->deviation(0, a);
         for (WzGiDrawable* p : nested) pWd->geometry().draw(p);
+        // A view-dependent drawing leaves its geometry to the view's pass.
+        if (perView) return false;
+        drawOwn(pWd->geometry());
+        return true;
+    }
+    void subViewportDraw(WzGiViewportDraw* pVd) override
+    {
+        if (!perView) return;
+        pVd->subEntityTraits().setColor(std::uint16_t(color));
+        drawOwn(pVd->geometry());
+    }
+    template <class Geometry>
+    void drawOwn(Geometry& geometry)
+    {
         if (circle)
-            pWd->geometry().circle(a, radius, WzGeVector3d(0, 0, 1));
+            geometry.circle(a, radius, WzGeVector3d(0, 0, 1));
         else
         {
             const WzGePoint3d p[2] = {a, b};
-            pWd->geometry().polyline(2, p, nullptr, -1);
+            geometry.polyline(2, p, nullptr, -1);
         }
-        return true;
     }
 
     std::vector<WzGiDrawable*> children;
@@ -100,6 +113,8 @@ public:
     double radius = 1.0;
     int color = 1;
     bool circle = false;
+    // Draws its own geometry in the view's pass, not the world's.
+    bool perView = false;
     // Set for a layer the model opens by id; a drawable named a layer draws
     // on it.
     WzDbObjectId ownId, layer;
@@ -137,7 +152,8 @@ MtrgScene mtrgScene(unsigned seed, int n)
 }
 
 // Up to 40 children (a few cases with none or one): lines and circles with
-// seeded lineweights and view questions, about one in five serial, a few
+// seeded lineweights and view questions, about one in six drawn in the
+// view's pass, about one in five serial, a few
 // that do not say they are entities, one in
 // four drawing one to three of a few parts that several children share
 // (a part may draw an earlier part in turn).
@@ -163,6 +179,7 @@ MtrgRichScene mtrgRichScene(unsigned seed)
         c->asks = int(rng() % 3);
         return c;
     };
+    std::mt19937 viewRng(seed ^ 0x5bd1e995u);
     MtrgRichScene s;
     s.container = MtrgDrawablePtr(WzRxObjectImpl<MtrgDrawable>::createObject());
     s.container->attributes = WzGiDrawable::kDrawableUsesNesting;
@@ -181,6 +198,9 @@ MtrgRichScene mtrgRichScene(unsigned seed)
         if (rng() % 9 == 0) c->attributes = 0;
         if (rng() % 4 == 0)
             for (unsigned j = 1 + rng() % 3; j > 0; --j) c->nested.push_back(s.parts[rng() % partCount].get());
+        // Apart from the generator above, so that each seed keeps the rest
+        // of its scene.
+        c->perView = viewRng() % 6 == 0;
         s.children.push_back(c);
         s.container->children.push_back(c.get());
     }
