@@ -37,15 +37,7 @@ RwcImage rwcConvert(const std::string& drawing, const char16_t* view, bool block
     IConverterPtr c = createConverter();
     CConverter& converter = static_cast<CConverter&>(*c);
     const std::uint32_t threadsBefore = gstest::GsTestThreadPool::s_threadsMade;
-    if (workers > 1) gstest::installTestThreadPool(workers);
-    struct Remove
-    {
-        bool on;
-        ~Remove()
-        {
-            if (on) gstest::removeTestThreadPool();
-        }
-    } remove{workers > 1};
+    const gstest::TestThreadPoolScope pool(workers);
     c->put_ImageFormat(0);
     c->put_Width(640);
     c->put_Height(480);

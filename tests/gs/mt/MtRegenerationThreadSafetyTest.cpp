@@ -562,7 +562,9 @@ void MtRegenerationThreadSafetyTest::expectLayersOfOwnCompounds(bool premade)
         const std::string what = std::to_string(workers) + " workers";
         const WzGsBaseModelPtr model = showWith(scene.container.get(), workers, true);
         if (premade)
+        {
             for (const MtrgDrawablePtr& layer : layers) ASSERT_NE(model->gsLayerNode(layer->ownId, view.get()), nullptr);
+        }
         const MtrgResult result = resultOf(scene.container.get());
         const std::vector<std::vector<int>> named = namedLayers();
         // One node per layer, the one the layer keeps: two workers making a
