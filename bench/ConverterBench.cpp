@@ -74,15 +74,7 @@ void BM_ConvertRegenWorkers(benchmark::State& state)
     const auto workers = std::uint32_t(state.range(1));
     state.SetLabel(std::string(kConverterBenchDrawings[state.range(0)]) + " 800x600, " + std::to_string(workers) +
                    (workers == 1 ? " worker" : " workers"));
-    if (workers > 1) gstest::installTestThreadPool(workers);
-    struct Remove
-    {
-        bool on;
-        ~Remove()
-        {
-            if (on) gstest::removeTestThreadPool();
-        }
-    } remove{workers > 1};
+    const gstest::TestThreadPoolScope pool(workers);
     const IConverterPtr c = createConverter();
     CConverter& converter = static_cast<CConverter&>(*c);
     c->put_Width(800);

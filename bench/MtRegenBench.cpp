@@ -214,15 +214,7 @@ void mrbConvert(benchmark::State& state, const std::string& drawing, const char*
         std::ofstream out(input, std::ios::binary);
         out << drawing;
     }
-    if (workers > 1) gstest::installTestThreadPool(workers);
-    struct Remove
-    {
-        bool on;
-        ~Remove()
-        {
-            if (on) gstest::removeTestThreadPool();
-        }
-    } remove{workers > 1};
+    const gstest::TestThreadPoolScope pool(workers);
     const IConverterPtr c = createConverter();
     CConverter& converter = static_cast<CConverter&>(*c);
     c->put_Width(800);

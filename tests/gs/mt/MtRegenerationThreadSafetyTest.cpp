@@ -26,6 +26,7 @@
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsLayerNode.h"
 #include "gs/support/GsPrimitiveCompare.h"
+#include "gs/support/GsSeededCases.h"
 #include "gs/support/GsTestThreadPool.h"
 #include "gs/vectorizer/VectorizerFixture.h"
 
@@ -66,20 +67,33 @@ public:
             for (WzGiDrawable* p : children) pWd->geometry().draw(p);
             return true;
         }
-        if (pAbort && pDraws && pDraws->fetch_add(1) + 1 == abortAt) pAbort->store(true);
+        if (pDraws && pDraws->fetch_add(1) + 1 == abortAt && pAbort) pAbort->store(true);
         pWd->subEntityTraits().setColor(std::uint16_t(color));
         // What the drawing asks of the view makes the node aware of it.
         if (asks == 1) (void)pWd->regenType();
         if (asks == 2) (void)pWd->deviation(0, a);
         for (WzGiDrawable* p : nested) pWd->geometry().draw(p);
+        // A view-dependent drawing leaves its geometry to the view's pass.
+        if (perView) return false;
+        drawOwn(pWd->geometry());
+        return true;
+    }
+    void subViewportDraw(WzGiViewportDraw* pVd) override
+    {
+        if (!perView) return;
+        pVd->subEntityTraits().setColor(std::uint16_t(color));
+        drawOwn(pVd->geometry());
+    }
+    template <class Geometry>
+    void drawOwn(Geometry& geometry)
+    {
         if (circle)
-            pWd->geometry().circle(a, radius, WzGeVector3d(0, 0, 1));
+            geometry.circle(a, radius, WzGeVector3d(0, 0, 1));
         else
         {
             const WzGePoint3d p[2] = {a, b};
-            pWd->geometry().polyline(2, p, nullptr, -1);
+            geometry.polyline(2, p, nullptr, -1);
         }
-        return true;
     }
 
     std::vector<WzGiDrawable*> children;
@@ -88,8 +102,8 @@ public:
     std::int32_t lineweight = -1;  // by layer
     // 1: asks the regeneration type, 2: the deviation.
     int asks = 0;
-    // The drawing that makes the count of draws reach abortAt asks the
-    // context to abort the regeneration.
+    // Each drawing counts itself; the one that makes the count reach
+    // abortAt asks the context to abort the regeneration.
     std::atomic<bool>* pAbort = nullptr;
     std::atomic<int>* pDraws = nullptr;
     int abortAt = 0;
@@ -99,6 +113,8 @@ public:
     double radius = 1.0;
     int color = 1;
     bool circle = false;
+    // Draws its own geometry in the view's pass, not the world's.
+    bool perView = false;
     // Set for a layer the model opens by id; a drawable named a layer draws
     // on it.
     WzDbObjectId ownId, layer;
@@ -136,7 +152,8 @@ MtrgScene mtrgScene(unsigned seed, int n)
 }
 
 // Up to 40 children (a few cases with none or one): lines and circles with
-// seeded lineweights and view questions, about one in five serial, a few
+// seeded lineweights and view questions, about one in six drawn in the
+// view's pass, about one in five serial, a few
 // that do not say they are entities, one in
 // four drawing one to three of a few parts that several children share
 // (a part may draw an earlier part in turn).
@@ -162,6 +179,7 @@ MtrgRichScene mtrgRichScene(unsigned seed)
         c->asks = int(rng() % 3);
         return c;
     };
+    std::mt19937 viewRng(seed ^ 0x5bd1e995u);
     MtrgRichScene s;
     s.container = MtrgDrawablePtr(WzRxObjectImpl<MtrgDrawable>::createObject());
     s.container->attributes = WzGiDrawable::kDrawableUsesNesting;
@@ -180,6 +198,9 @@ MtrgRichScene mtrgRichScene(unsigned seed)
         if (rng() % 9 == 0) c->attributes = 0;
         if (rng() % 4 == 0)
             for (unsigned j = 1 + rng() % 3; j > 0; --j) c->nested.push_back(s.parts[rng() % partCount].get());
+        // Apart from the generator above, so that each seed keeps the rest
+        // of its scene.
+        c->perView = viewRng() % 6 == 0;
         s.children.push_back(c);
         s.container->children.push_back(c.get());
     }
@@ -398,10 +419,12 @@ TEST_F(MtRegenerationThreadSafetyTest, OneTwoAndFourWorkersListAndRecordAlike)
 
 // The first update lists the container while the workers take batches;
 // the second, after a view change, deals the valid list out before they
-// start. Both leave what one thread leaves.
+// start. Both leave what one thread leaves. (WZ_SEEDED_CASES raises the
+// count of seeds past what CI runs.)
 TEST_F(MtRegenerationThreadSafetyTest, ManySeededContainersLeaveWhatOneThreadLeaves)
 {
-    for (unsigned seed = 1; seed <= 30; ++seed)
+    const unsigned seeds = seededCaseCount(30);
+    for (unsigned seed = 1; seed <= seeds; ++seed)
     {
         const MtrgRichScene scene = mtrgRichScene(seed);
         MtrgResult oneFirst, oneSecond;
@@ -433,18 +456,25 @@ TEST_F(MtRegenerationThreadSafetyTest, ManySeededContainersLeaveWhatOneThreadLea
 TEST_F(MtRegenerationThreadSafetyTest, AnAbortedRunEndsAndTheNextUpdateRepairsIt)
 {
     std::atomic<int> draws{0};
-    for (unsigned seed = 200; seed < 224; ++seed)
+    const unsigned seeds = seededCaseCount(24);
+    for (unsigned seed = 200; seed < 200 + seeds; ++seed)
     {
         const MtrgRichScene scene = mtrgRichScene(seed);
         if (scene.children.size() < 4) continue;
+        // The abort comes with one of the drawings the update makes, not
+        // the last: children that do not say they are entities may not be
+        // drawn at all.
+        for (const MtrgDrawablePtr& c : scene.children) c->pDraws = &draws;
+        draws = 0;
         const WzGsBaseModelPtr reference = showWith(scene.container.get(), 1);
         const MtrgResult expected = resultOf(scene.container.get());
         view->eraseAllDrawables();
-        const int abortAt = 1 + int(seed % std::uint32_t(scene.children.size() - 1));
+        const int drawn = draws.load();
+        if (drawn < 4) continue;
+        const int abortAt = 1 + int(seed % std::uint32_t(drawn - 1));
         for (const MtrgDrawablePtr& c : scene.children)
         {
             c->pAbort = &context.abort;
-            c->pDraws = &draws;
             c->abortAt = abortAt;
         }
         for (const std::uint32_t workers : {1u, 4u})
@@ -532,7 +562,9 @@ void MtRegenerationThreadSafetyTest::expectLayersOfOwnCompounds(bool premade)
         const std::string what = std::to_string(workers) + " workers";
         const WzGsBaseModelPtr model = showWith(scene.container.get(), workers, true);
         if (premade)
+        {
             for (const MtrgDrawablePtr& layer : layers) ASSERT_NE(model->gsLayerNode(layer->ownId, view.get()), nullptr);
+        }
         const MtrgResult result = resultOf(scene.container.get());
         const std::vector<std::vector<int>> named = namedLayers();
         // One node per layer, the one the layer keeps: two workers making a

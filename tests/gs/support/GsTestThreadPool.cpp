@@ -1,18 +1,16 @@
+// The pool itself needs the runtime only, so that the runtime's own suites
+// can drive it; installing it for the graphics system is beside it.
 #include "gs/support/GsTestThreadPool.h"
 
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
-#include "graphics/gs/mt/WzGsMtServices.h"
-#include "runtime/objects/WzRxDynamicLinker.h"
 
 namespace gstest
 {
 namespace
 {
-constexpr char16_t kTestPoolName[] = u"ThreadPool";
-
 class TpEvent : public WzRxThreadPoolService::Event
 {
 public:
@@ -117,19 +115,5 @@ WzSmartPtr<WzRxThreadPoolService::Thread> GsTestThreadPool::newThread()
 {
     ++s_threadsMade;
     return WzSmartPtr<Thread>(WzRxObjectImpl<TpThread>::createObject().get());
-}
-
-GsTestThreadPool* installTestThreadPool(std::uint32_t threads)
-{
-    GsTestThreadPool::s_threads = threads;
-    WzRxModule* p = getOrCreateModule(WzString(kTestPoolName), &wzCreateStaticModule<GsTestThreadPool>);
-    lookUpThreadPool();
-    return dynamic_cast<GsTestThreadPool*>(p);
-}
-
-void removeTestThreadPool()
-{
-    releaseThreadPool();
-    if (WzRxDynamicLinker* pLinker = rxDynamicLinker()) pLinker->unloadModule(WzString(kTestPoolName));
 }
 }  // namespace gstest

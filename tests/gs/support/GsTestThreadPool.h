@@ -27,4 +27,25 @@ public:
 // lets go of it again.
 GsTestThreadPool* installTestThreadPool(std::uint32_t threads);
 void removeTestThreadPool();
+
+// The pool installed for a scope when more than one worker is asked for,
+// so that it leaves before the engine stops, however the scope ends.
+class TestThreadPoolScope
+{
+public:
+    explicit TestThreadPoolScope(std::uint32_t workers)
+        : m_installed(workers > 1)
+    {
+        if (m_installed) installTestThreadPool(workers);
+    }
+    ~TestThreadPoolScope()
+    {
+        if (m_installed) removeTestThreadPool();
+    }
+    TestThreadPoolScope(const TestThreadPoolScope&) = delete;
+    TestThreadPoolScope& operator=(const TestThreadPoolScope&) = delete;
+
+private:
+    bool m_installed;
+};
 }  // namespace gstest

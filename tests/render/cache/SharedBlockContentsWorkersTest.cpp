@@ -28,6 +28,7 @@
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "gs/support/GsPrimitiveCompare.h"
+#include "gs/support/GsSeededCases.h"
 #include "gs/support/GsTestThreadPool.h"
 #include "gs/support/GsVectorView.h"
 #include "render/layout/WzDbLayoutViews.h"
@@ -250,12 +251,14 @@ protected:
     }
 };
 
-// 1, 2 and 4 workers over two seeded drawings: the frames as one thread's,
-// and with tallies also each block's references, shared ones and
-// definitions as one thread leaves them.
+// 1, 2 and 4 workers over two seeded drawings (WZ_SEEDED_CASES: more):
+// the frames as one thread's, and with tallies also each block's
+// references, shared ones and definitions as one thread leaves them.
 void SharedBlockContentsWorkersTest::compareWithOneThread(bool tallies)
 {
-    for (const unsigned seed : {3u, 41u})
+    std::vector<unsigned> seeds = {3u, 41u};
+    for (unsigned seed = 1000; seeds.size() < gstest::seededCaseCount(2); ++seed) seeds.push_back(seed);
+    for (const unsigned seed : seeds)
     {
         // The drawables keep the nodes made for them: each device draws a
         // database of its own, made alike, kept while the frames that name

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "gs/support/GsTestThreadPool.h"
 #include "support/WzTestSupport.h"
 
 namespace host_defaults_test {
@@ -77,20 +78,8 @@ public:
     WzGsDevicePtr createBitmapDevice() override { throw WzError(eNotImplementedYet); }
 };
 
-// A thread-pool service that only reports its size.
-class FakeThreadPool : public WzRxThreadPoolService
-{
-public:
-    void initApp() override {}
-    void uninitApp() override {}
-    std::uint32_t threadCount() const override { return s_threads; }
-    WzSmartPtr<Event> newEvent() override { return nullptr; }
-    WzSmartPtr<Thread> newThread() override { return nullptr; }
-    static inline std::uint32_t s_threads = 6;
-};
-
 const WzStaticModuleEntry kNoModules[] = {{nullptr, nullptr}};
-const WzStaticModuleEntry kThreadPoolModule[] = {{u"ThreadPool", &wzCreateStaticModule<FakeThreadPool>},
+const WzStaticModuleEntry kThreadPoolModule[] = {{u"ThreadPool", &wzCreateStaticModule<gstest::GsTestThreadPool>},
                                                  {nullptr, nullptr}};
 const WzStaticModuleEntry kGsModule[] = {{u"WinOpenGL.hvv", &wzCreateStaticModule<FakeGsModule>},
                                          {nullptr, nullptr}};
@@ -166,9 +155,10 @@ TEST_F(HostServiceDefaultsTest, ThreadCountIsThePoolsForAnEnabledTask)
     setStaticModuleMap(kThreadPoolModule);
     const WzSmartPtr<WzRxThreadPoolService> pPool = services.threadPool();
     ASSERT_TRUE(pPool);
-    EXPECT_NE(dynamic_cast<FakeThreadPool*>(pPool.get()), nullptr);
+    EXPECT_NE(dynamic_cast<gstest::GsTestThreadPool*>(pPool.get()), nullptr);
     // Asked again: the module already loaded.
     EXPECT_EQ(services.threadPool().get(), pPool.get());
+    const std::uint32_t savedThreads = gstest::GsTestThreadPool::s_threads;
     struct Case { std::uint16_t flags; int kind; std::uint32_t poolThreads; std::uint32_t count; };
     const Case cases[] = {
         {0x2, 1, 6, 6}, {0x1, 2, 6, 6}, {0x3, 1, 3, 3}, {0x3, 2, 1, 1},
@@ -179,11 +169,48 @@ TEST_F(HostServiceDefaultsTest, ThreadCountIsThePoolsForAnEnabledTask)
     for (const Case& c : cases)
     {
         services.setMultithreadingFlags(c.flags);
-        FakeThreadPool::s_threads = c.poolThreads;
+        gstest::GsTestThreadPool::s_threads = c.poolThreads;
         EXPECT_EQ(services.threadCount(c.kind), c.count)
             << "flags " << c.flags << " kind " << c.kind << " pool " << c.poolThreads;
     }
-    FakeThreadPool::s_threads = 6;
+    gstest::GsTestThreadPool::s_threads = savedThreads;
+}
+
+// The pool the services found runs work: a thread of its own runs the
+// function, and an event of the pool tells the caller it ran.
+TEST_F(HostServiceDefaultsTest, ThePoolTheServicesFindRunsWorkOnItsOwnThreads)
+{
+    setStaticModuleMap(kThreadPoolModule);
+    const WzSmartPtr<WzRxThreadPoolService> pPool = services.threadPool();
+    ASSERT_TRUE(pPool);
+    struct Work
+    {
+        WzSmartPtr<WzRxThreadPoolService::Event> done;
+        std::uint32_t ranOn = 0;
+        int runs = 0;
+    };
+    const std::uint32_t caller = currentThreadId();
+    Work work{pPool->newEvent()};
+    ASSERT_TRUE(work.done);
+    const WzSmartPtr<WzRxThreadPoolService::Thread> thread = pPool->newThread();
+    ASSERT_TRUE(thread);
+    const auto run = [](void* p) {
+        Work& w = *static_cast<Work*>(p);
+        w.ranOn = currentThreadId();
+        ++w.runs;
+        w.done->set();
+    };
+    // The same worker runs twice; the event is reset between the runs.
+    for (int i = 1; i <= 2; ++i)
+    {
+        work.done->reset();
+        thread->run(run, &work);
+        work.done->wait();
+        thread->wait();
+        EXPECT_EQ(work.runs, i);
+        EXPECT_EQ(work.ranOn, thread->id());
+        EXPECT_NE(work.ranOn, caller);
+    }
 }
 
 TEST_F(HostServiceDefaultsTest, FindTrueTypeFileForwardsToTheRegisteredFontServices)
