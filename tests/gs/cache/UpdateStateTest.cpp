@@ -497,6 +497,20 @@ TEST_F(AttributeThreadStateTest, WithARunTheSectionHasAChildStateGivenUpAtTheEnd
     EXPECT_EQ(context->currentState(), pLevel);
 }
 
+// A vectorizer that did not log at the section's start does not log after
+// it: a log begun there would hold pops of pushes it never saw.
+TEST_F(AttributeThreadStateTest, LoggingOffAtTheStartStaysOff)
+{
+    WzGsUpdateState* pLevel = level(true);
+    vect.setRecording(false);
+    WzGsAttributeThreadState section(*context);
+    section.begin();
+    ASSERT_NE(section.state(), nullptr);
+    section.drop();
+    EXPECT_EQ(context->currentState(), pLevel);
+    EXPECT_FALSE(logging());
+}
+
 // A recording that fails inside the section leaves the level current and
 // logging again; without a run (a conversion) the section makes no state
 // and the level, the log and the logging stay as they are.

@@ -22,6 +22,7 @@ void WzGsAttributeThreadState::begin()
     drop();
     auto state = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(m_context));
     m_context.takeStateTraits(*state);
+    m_wasLogging = m_context.vectorizer().isRecording();
     // The transfer hands the vectorizer's log to the new state.
     m_context.setCurrentState(state.get(), true);
     m_context.vectorizer().setRecording(false);
@@ -36,7 +37,8 @@ void WzGsAttributeThreadState::drop()
     WzGsCacheVectorizer& vect = m_context.vectorizer();
     // The transfer gives the log back to the vectorizer.
     m_context.setCurrentState(pParent, true);
-    vect.setGsFlags(WzGsCacheVectorizer::kRecordTransformClip, true);
+    // A log started here would hold pops of pushes it never saw.
+    vect.setGsFlags(WzGsCacheVectorizer::kRecordTransformClip, m_wasLogging);
     // What the attributes produced counts for the reference's level, as it
     // does when they are updated under that level itself.
     if (pParent) pParent->mergeResults(state->extents(), state->maxLineweightIndex(), state->awareFlags());

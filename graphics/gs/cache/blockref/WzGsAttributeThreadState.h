@@ -21,11 +21,13 @@ public:
     // one becomes current (one made before is dropped first).
     void begin();
     // The parent is current again, with what the attributes gathered, and
-    // the vectorizer logs transform and clip pushes again.
+    // the vectorizer logs transform and clip pushes again (when it logged
+    // them at the section's start).
     void drop();
     WzGsUpdateState* state() const noexcept { return m_state.get(); }
 
 private:
     WzGsUpdateContext& m_context;
     WzGsUpdateStatePtr m_state;
+    bool m_wasLogging = false;
 };
