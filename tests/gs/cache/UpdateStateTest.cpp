@@ -11,6 +11,8 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/cache/WzGsUpdateState.h"
+#include "graphics/gs/cache/blockref/WzGsAttributeThreadState.h"
+#include "graphics/gs/mt/WzGsMtContext.h"
 #include "gs/support/GsCacheVectorizer.h"
 #include "gs/support/GsFixture.h"
 #include "gs/support/GsSharedReferences.h"
@@ -419,5 +421,124 @@ TEST_F(UpdateContextTest, ASharedChainClaimFailsForAnotherOwner)
     refA = nullptr;
     EXPECT_TRUE(inner->sharedChain()->claim(1));
     context->setCurrentState(&root->rootState(), false);
+}
+
+// The update state of a reference's attribute section in a multithreaded
+// regeneration: a child of the level the reference records under, current
+// for the section with the vectorizer's transform log and its logging off,
+// and given up on every way out with the level, the log and the logging as
+// they were and what the attributes gathered kept. Without a run nothing
+// changes.
+class AttributeThreadStateTest : public UpdateContextTest
+{
+protected:
+    // A run's thread map and nothing else: the section asks only whether a
+    // run is registered.
+    class Run : public WzGsMtContext
+    {
+    };
+    // The level the reference records under, one transform logged; with a
+    // run registered or not.
+    WzGsUpdateState* level(bool withRun)
+    {
+        root->setMtContext(withRun ? &run : nullptr);
+        vect.setRecording(true);
+        vect.logPushTransform(WzGeMatrix3d::translation(WzGeVector3d(1, 2, 3)));
+        return context->currentState();
+    }
+    bool logging() const { return (vect.flagsWord & WzGsCacheVectorizer::kRecordTransformClip) != 0; }
+    // The vectorizer logs again and holds the level's one transform.
+    void expectLogBack()
+    {
+        EXPECT_TRUE(logging());
+        ASSERT_NE(vect.transformClipLog(), nullptr);
+        EXPECT_EQ(vect.transformClipLog()->matrices().size(), 1u);
+    }
+
+    Run run;
+};
+
+// With a run: the section's state is a child of the level, current, holding
+// the level's log, with logging off; a second section start replaces it (no
+// deeper nesting); at the end the level is current again with its log, logs
+// again and holds what the section gathered, its not-shareable verdict too.
+TEST_F(AttributeThreadStateTest, WithARunTheSectionHasAChildStateGivenUpAtTheEnd)
+{
+    WzGsUpdateState* pLevel = level(true);
+    ASSERT_NE(pLevel, nullptr);
+    WzGsAttributeThreadState section(*context);
+
+    section.begin();
+    WzGsUpdateState* pFirst = section.state();
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(context->currentState(), pFirst);
+    EXPECT_EQ(vect.currentUpdateState(), pFirst);
+    EXPECT_EQ(pFirst->parent(), pLevel);
+    EXPECT_FALSE(logging());
+    EXPECT_EQ(vect.transformClipLog(), nullptr);
+    ASSERT_NE(pFirst->log(), nullptr);
+    EXPECT_EQ(pFirst->log()->matrices().size(), 1u);
+
+    section.begin();
+    ASSERT_NE(section.state(), nullptr);
+    EXPECT_EQ(section.state()->parent(), pLevel);
+    EXPECT_EQ(context->currentState(), section.state());
+    EXPECT_FALSE(logging());
+
+    context->addResults(WzGeExtents3d(WzGePoint3d(0, 0, 0), WzGePoint3d(4, 5, 6)), 7);
+    context->addAwareFlags(0x40);
+    section.state()->setShareable(false);
+    section.drop();
+    EXPECT_EQ(section.state(), nullptr);
+    EXPECT_EQ(context->currentState(), pLevel);
+    EXPECT_EQ(vect.currentUpdateState(), pLevel);
+    expectLogBack();
+    context->flushInto(*pLevel);
+    EXPECT_TRUE(pLevel->extents().isValidExtents());
+    EXPECT_DOUBLE_EQ(pLevel->extents().maxPoint().y, 5.0);
+    EXPECT_EQ(pLevel->maxLineweightIndex(), 7u);
+    EXPECT_EQ(pLevel->awareFlags() & 0x40u, 0x40u);
+    EXPECT_FALSE(pLevel->isShareable());
+    section.drop();  // nothing left to give up
+    EXPECT_EQ(context->currentState(), pLevel);
+}
+
+// A vectorizer that did not log at the section's start does not log after
+// it: a log begun there would hold pops of pushes it never saw.
+TEST_F(AttributeThreadStateTest, LoggingOffAtTheStartStaysOff)
+{
+    WzGsUpdateState* pLevel = level(true);
+    vect.setRecording(false);
+    WzGsAttributeThreadState section(*context);
+    section.begin();
+    ASSERT_NE(section.state(), nullptr);
+    section.drop();
+    EXPECT_EQ(context->currentState(), pLevel);
+    EXPECT_FALSE(logging());
+}
+
+// A recording that fails inside the section leaves the level current and
+// logging again; without a run (a conversion) the section makes no state
+// and the level, the log and the logging stay as they are.
+TEST_F(AttributeThreadStateTest, AFailingRecordingAndNoRunLeaveTheLevelAsItWas)
+{
+    for (const bool withRun : {true, false})
+    {
+        SCOPED_TRACE(withRun ? "run" : "no run");
+        WzGsUpdateState* pLevel = level(withRun);
+        EXPECT_THROW(
+            {
+                WzGsAttributeThreadState section(*context);
+                section.begin();
+                EXPECT_EQ(section.state() != nullptr, withRun);
+                EXPECT_EQ(context->currentState() != pLevel, withRun);
+                EXPECT_EQ(logging(), !withRun);
+                throw std::runtime_error("attribute failed");
+            },
+            std::runtime_error);
+        EXPECT_EQ(context->currentState(), pLevel);
+        expectLogBack();
+        vect.setRecording(false);
+    }
 }
 }  // namespace gstest

@@ -21,6 +21,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "database/text/WzDbAttribute.h"
 #include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
@@ -441,5 +442,56 @@ TEST_F(SharedBlockContentsWorkersTest, ReferencesMeetingContentsAnotherWorkerRec
         expectSameFrame(one, frame);
     });
     RecordProperty("parked", std::to_string(parked));
+}
+// Inserts carrying attributes: under workers each reference updates its
+// attributes in a level of their own, taken up at the attribute section's
+// start and given up at the end of the reference's recording. Every worker
+// count draws the frame one thread draws, attributes included.
+TEST_F(SharedBlockContentsWorkersTest, AttributesOfInsertsDrawnByWorkersAreWhatOneThreadDraws)
+{
+    std::vector<WzDbDatabasePtr> dbs;
+    std::vector<gstest::GsPrimitive> one;
+    for (const std::uint32_t workers : {1u, 2u, 4u})
+    {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        const WzDbDatabasePtr db = newDatabase();
+        ASSERT_TRUE(db);
+        dbs.push_back(db);
+        const WzDbObjectId tag = sbwAddBlock(*db, u"TAG");
+        WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+        line->setStartPoint(WzGePoint3d(0, 0, 0));
+        line->setEndPoint(WzGePoint3d(2, 1, 0));
+        sbwAppend(tag, line.get());
+        for (unsigned i = 0; i < 12; ++i)
+        {
+            WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
+            insert->setBlockTableRecord(tag);
+            insert->setPosition(WzGePoint3d(double(i % 4) * 6 - 9, double(i / 4) * 6 - 6, 0));
+            insert->setRotation(i % 3 == 0 ? M_PI / 6 : 0.0);
+            sbwAppend(db->modelSpaceBlockId(), insert.get());
+            for (unsigned k = 0; k < 2; ++k)
+            {
+                const WzDbAttributePtr attribute = WzDbAttribute::createObject();
+                attribute->setTextString(WzString(k == 0 ? u"N" : u"Q7"));
+                attribute->setHeight(0.5);
+                attribute->setPosition(WzGePoint3d(insert->position().x, insert->position().y - 1 - k, 0));
+                insert->appendAttribute(attribute.get());
+            }
+        }
+        const WzGiContextForDbDatabasePtr context = newContext(db.get());
+        context->enableGsModel(true);
+        SbwShown s = show(context.get(), workers);
+        ASSERT_TRUE(s.view && s.model);
+        std::vector<gstest::GsPrimitive> frame = s.view->primitives();
+        if (workers == 1)
+        {
+            one = frame;
+            // 12 lines and the attributes' text.
+            ASSERT_GT(one.size(), 12u);
+            continue;
+        }
+        expectSameFrame(one, frame);
+        if (HasFailure()) return;
+    }
 }
 }  // namespace layouttest

@@ -20,6 +20,7 @@
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "gi/WzGiContext.h"
 #include "gi/conveyor/WzGiModelToViewProc.h"
+#include "graphics/gs/cache/blockref/WzGsAttributeThreadState.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsEntityChainWalk.h"
 #include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
@@ -100,6 +101,7 @@ struct BrDivertData
     std::int64_t contentsCell;
     // The cell of the attribute met last (-1: the drawing stops there).
     std::int64_t pendingAttributeCell;
+    WzGsAttributeThreadState* pThreadState;
 };
 
 void brDrawContentsOf(void* pData, WzGiDrawable* pDrawable, bool attribute, WzGeExtents3d& extents,
@@ -169,7 +171,9 @@ void brPushedTransformOf(void* pData, const WzGeMatrix3d& xfm)
 
 void brBeginAttributesOf(void* pData)
 {
-    static_cast<BrDivertData*>(pData)->pCells->beginAttributes();
+    auto* pDivert = static_cast<BrDivertData*>(pData);
+    if (pDivert->pCells) pDivert->pCells->beginAttributes();
+    pDivert->pThreadState->begin();
 }
 
 void brFinishOf(void* pData, std::vector<WzGeVector3d>& repeatedAt)
@@ -211,8 +215,11 @@ void WzGsBlockReferenceNode::update(WzGsUpdateContext& context, WzGsContainerNod
         WzGsEntityNode::update(context, pParent, pIndex);
         return;
     }
-    BrDivertData data{this, &context, pPE, nullptr, -1, -1, -1};
+    // Declared before the divert: dropped after the recording on every way out.
+    WzGsAttributeThreadState threadState(context);
+    BrDivertData data{this, &context, pPE, nullptr, -1, -1, -1, &threadState};
     WzGsCacheVectorizer::NestedDivert divert{block, &brDrawContentsOf, &brIsAttributeOf, &data};
+    divert.beginAttributes = &brBeginAttributesOf;
     // An array insert learns its cells while it draws. Inside a pushed
     // transform, or where a recording cannot be replayed under one, each
     // cell keeps its own contents.
@@ -229,7 +236,6 @@ void WzGsBlockReferenceNode::update(WzGsUpdateContext& context, WzGsContainerNod
         divert.pReference = pDrawable.get();
         divert.pushedTransform = &brPushedTransformOf;
         divert.finish = &brFinishOf;
-        divert.beginAttributes = &brBeginAttributesOf;
         divert.takesBlock = &brTakesBlockOf;
         divert.pStop = cells->stopFlag();
     }
@@ -239,6 +245,7 @@ void WzGsBlockReferenceNode::update(WzGsUpdateContext& context, WzGsContainerNod
         BrDivertScope scope(vect, &divert);
         WzGsEntityNode::update(context, pParent, pIndex);
     }
+    threadState.drop();
     if (cells) cells->clearStop();
     // The view's word holds what the reference, its contents and its
     // attributes depend on (the recording gathered all three).
