@@ -83,19 +83,45 @@ bool mpEncodeImage(const WzGiRasterImage& image, std::vector<std::uint8_t>& out)
     return true;
 }
 
+// Whether a typed value holds only doubles a load takes back (finite).
+bool mpVariantFinite(const WzGiVariant* pValue, int depth)
+{
+    if (!pValue || depth > WzGiVariant::kMaxNesting) return true;
+    switch (pValue->type())
+    {
+    case WzGiVariant::kDouble: return std::isfinite(pValue->asDouble());
+    case WzGiVariant::kTable:
+        for (std::int32_t i = 0, n = pValue->tableSize(); i < n; ++i)
+        {
+            WzString key;
+            if (!mpVariantFinite(pValue->elementAt(i, key), depth + 1)) return false;
+        }
+        return true;
+    default: return true;
+    }
+}
+
+bool mpColorsFinite(const WzGiMaterialColorRecord& a, const WzGiMaterialColorRecord& b)
+{
+    return std::isfinite(a.m_factor) && std::isfinite(b.m_factor);
+}
+
 // Whether the stream can hold the texture so that it loads equal: a class
-// the stream names and, for a raster image, one written as BMP (kept in
-// the encoded images).
+// the stream names, its doubles finite (a load refuses others) and, for a
+// raster image, one written as BMP (kept in the encoded images).
 bool mpTextureFiled(const WzGiMaterialTexture* pTexture, MpEncoded& encoded)
 {
     if (!pTexture) return true;
     if (tryCast<WzGiImageFileTexture>(pTexture)) return true;
-    if (const auto* pProcedural = tryCast<WzGiProceduralTexture>(pTexture).get())
-    {
-        const WzGiProceduralTexture::Type t = pProcedural->proceduralType();
-        return t == WzGiProceduralTexture::kWood || t == WzGiProceduralTexture::kMarble ||
-               t == WzGiProceduralTexture::kGeneric;
-    }
+    if (const auto pWood = tryCast<WzGiWoodTexture>(pTexture))
+        return mpColorsFinite(pWood->color1(), pWood->color2()) && std::isfinite(pWood->woodParam1()) &&
+               std::isfinite(pWood->woodParam2()) && std::isfinite(pWood->woodParam3());
+    if (const auto pMarble = tryCast<WzGiMarbleTexture>(pTexture))
+        return mpColorsFinite(pMarble->color1(), pMarble->color2()) && std::isfinite(pMarble->marbleParam1()) &&
+               std::isfinite(pMarble->marbleParam2());
+    if (const auto pGeneric = tryCast<WzGiGenericTexture>(pTexture))
+        return mpVariantFinite(pGeneric->definitionRef().get(), 0);
+    if (tryCast<WzGiProceduralTexture>(pTexture)) return false;
     const auto pRaster = tryCast<WzGiRasterImageTexture>(pTexture);
     if (!pRaster) return false;
     const WzGiRasterImage* pImage = pRaster->rasterImage();
@@ -110,7 +136,10 @@ bool mpTextureFiled(const WzGiMaterialTexture* pTexture, MpEncoded& encoded)
 // count and each key with its value.
 void mpWriteVariant(WzGsFiler& filer, const WzGiVariant* pValue, int depth)
 {
-    const bool present = pValue && depth < WzGiVariant::kMaxNesting;
+    // A table deeper than a copy keeps cannot load; a value inside the
+    // deepest table can.
+    const bool present = pValue && (depth < WzGiVariant::kMaxNesting ||
+                                    (depth == WzGiVariant::kMaxNesting && pValue->type() != WzGiVariant::kTable));
     filer.writeBool(present);
     if (!present) return;
     const WzGiVariant::VariantType type = pValue->type();
@@ -144,8 +173,9 @@ void mpWriteVariant(WzGsFiler& filer, const WzGiVariant* pValue, int depth)
 WzGiVariantPtr mpReadVariant(WzGsFiler& filer, int depth)
 {
     if (!filer.readBool()) return WzGiVariantPtr();
-    if (depth >= WzGiVariant::kMaxNesting) mpInvalid();
     const std::int32_t type = filer.readInt32();
+    if (depth > WzGiVariant::kMaxNesting || (depth == WzGiVariant::kMaxNesting && type == WzGiVariant::kTable))
+        mpInvalid();
     switch (type)
     {
     case WzGiVariant::kBoolean: return WzGiVariant::createBool(filer.readBool());
