@@ -68,9 +68,12 @@ WzSmartPtr<WzRxRasterServices> mpRasterServices(bool silent)
 }
 
 // The image as a BMP file within the raster caps; false when it cannot be
-// written so (no services, an image the writer refuses).
+// written so (no services, an image the writer refuses, one past the caps).
 bool mpEncodeImage(const WzGiRasterImage& image, std::vector<std::uint8_t>& out)
 {
+    // An image larger than a load decodes would make the stream unloadable.
+    const std::uint64_t w = image.pixelWidth(), h = image.pixelHeight();
+    if (w > kRasterMaxSide || h > kRasterMaxSide || w * h > kRasterMaxPixels) return false;
     const WzSmartPtr<WzRxRasterServices> pServices = mpRasterServices(true);
     if (!pServices) return false;
     const WzMemoryStreamPtr pStream = newMemoryStream(4096);

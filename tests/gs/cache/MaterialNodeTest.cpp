@@ -565,6 +565,23 @@ TEST_F(MaterialTextureStreamTest, ATextureWithANonFiniteValueIsTakenAgain)
     }
 }
 
+// An image past the raster caps a load decodes within is not written (its
+// stream could not load): the traits are taken again instead.
+TEST_F(MaterialTextureStreamTest, AnImagePastTheRasterCapsIsTakenAgain)
+{
+    const std::uint32_t sizes[][2] = {{1, kRasterMaxSide + 1}, {kRasterMaxSide + 1, 1}, {40000, 40000}};
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE(size[0]);
+        const auto pRaster = createInstance<WzGiRasterImageTexture>();
+        const WzGiRasterImagePtr pImage = tmNewImage(size[0], size[1]);
+        pRaster->setRasterImage(pImage.get());
+        WzGsMaterialNode* pLoaded = load(save(take(WzGiMaterialTexturePtr(pRaster.get()))));
+        ASSERT_NE(pLoaded, nullptr);
+        EXPECT_FALSE(pLoaded->traitsTaken());
+    }
+}
+
 // A raster texture's length, padding and bytes are input: a length below
 // one, past the section or the raster caps, a padding byte set, or bytes
 // that hold no image end the load with 5 before the node changes.
