@@ -104,9 +104,26 @@ bool mpVariantFinite(const WzGiVariant* pValue, int depth)
     }
 }
 
+// Whether a colour reads back as it is: a finite factor and a packed colour
+// the setter keeps as it is (a load refuses others).
+bool mpColorFiled(const WzGiMaterialColorRecord& c)
+{
+    if (!std::isfinite(c.m_factor)) return false;
+    try
+    {
+        WzCmEntityColor back;
+        back.setPackedColor(c.m_color.color());
+        return back.color() == c.m_color.color();
+    }
+    catch (const WzError&)
+    {
+        return false;
+    }
+}
+
 bool mpColorsFinite(const WzGiMaterialColorRecord& a, const WzGiMaterialColorRecord& b)
 {
-    return std::isfinite(a.m_factor) && std::isfinite(b.m_factor);
+    return mpColorFiled(a) && mpColorFiled(b);
 }
 
 // Whether the stream can hold the texture so that it loads equal: a class
@@ -446,14 +463,32 @@ WzGiMaterialTraitsData mpReadTraits(WzGsFiler& filer)
     d.m_extraMap = mpReadMap(filer);
     return d;
 }
+
+// Whether the record's own colours and doubles read back as they are (its
+// textures aside).
+bool mpTraitsFiled(const WzGiMaterialTraitsData& d)
+{
+    if (!mpColorFiled(d.m_ambient) || !mpColorFiled(d.m_diffuse) || !mpColorFiled(d.m_specular)) return false;
+    for (const double v : {d.m_specularGloss, d.m_opacity, d.m_refractionIndex, d.m_translucence, d.m_selfIllumination,
+                           d.m_reflectivity, d.m_colorBleedScale, d.m_indirectBumpScale, d.m_reflectanceScale,
+                           d.m_transmittanceScale, d.m_luminance, d.m_normalMapStrength})
+        if (!std::isfinite(v)) return false;
+    bool filed = true;
+    mpEachMap(d, [&](const WzGiMaterialMapRecord& m) {
+        filed = filed && std::isfinite(m.m_blendFactor);
+        for (unsigned r = 0; r < 4; ++r)
+            for (unsigned c = 0; c < 4; ++c) filed = filed && std::isfinite(m.m_mapper.m_transform(r, c));
+    });
+    return filed;
+}
 }  // namespace
 
 bool WzGsMaterialNode::saveState(WzGsFiler* pFiler, WzGsCacheVectorizer*) const
 {
     WzGsFiler& filer = filerOf(pFiler);
-    // Traits holding a texture the stream cannot carry whole are taken
-    // again on the next update instead.
-    bool kept = m_traitsTaken;
+    // Traits holding a value or a texture the stream cannot carry whole are
+    // taken again on the next update instead.
+    bool kept = m_traitsTaken && mpTraitsFiled(m_traits);
     MpEncoded encoded;
     mpEachMap(m_traits, [&](const WzGiMaterialMapRecord& m) { kept = kept && mpTextureFiled(m.m_pTexture.get(), encoded); });
     saveBaseState(filer);

@@ -530,10 +530,10 @@ TEST_F(MaterialTextureStreamTest, ADefinitionAtTheNestingLimitComesBackWhole)
     EXPECT_EQ(wztest::thrownCode([&] { pLoaded->loadState(&deeper, nullptr); }), eInvalidInput);
 }
 
-// A texture holding a value the stream refuses (an infinite or NaN
-// parameter or factor) keeps the traits out of the stream, which then
-// loads: they are taken again instead.
-TEST_F(MaterialTextureStreamTest, ATextureWithANonFiniteValueIsTakenAgain)
+// A map or texture holding a value a load refuses (an infinite or NaN
+// parameter, factor or blend, a colour its setter would not keep) keeps
+// the traits out of the stream, which then loads: they are taken again.
+TEST_F(MaterialTextureStreamTest, AValueALoadRefusesKeepsTheTraitsOut)
 {
     const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
     const auto pWood = createInstance<WzGiWoodTexture>();
@@ -542,6 +542,10 @@ TEST_F(MaterialTextureStreamTest, ATextureWithANonFiniteValueIsTakenAgain)
     WzGiTextureColor color;
     color.m_factor = nan;
     pMarble->setColor1(color);
+    const auto pRawColour = createInstance<WzGiWoodTexture>();
+    WzGiTextureColor raw;
+    raw.m_color = WzCmEntityColor(0x00123456u);
+    pRawColour->setColor2(raw);
     const auto pGeneric = createInstance<WzGiGenericTexture>();
     {
         WzGiVariantPtr pInner = createInstance<WzGiVariant>();
@@ -550,12 +554,21 @@ TEST_F(MaterialTextureStreamTest, ATextureWithANonFiniteValueIsTakenAgain)
         pDefinition->setElement(WzString(u"inner"), *pInner);
         pGeneric->setDefinition(*pDefinition);
     }
-    const WzGiMaterialTexturePtr kinds[] = {WzGiMaterialTexturePtr(pWood.get()), WzGiMaterialTexturePtr(pMarble.get()),
-                                            WzGiMaterialTexturePtr(pGeneric.get())};
-    for (std::size_t k = 0; k < std::size(kinds); ++k)
+    struct Case
+    {
+        WzGiMaterialTexturePtr texture;
+        double blend;
+    };
+    const Case cases[] = {{WzGiMaterialTexturePtr(pWood.get()), 1.0},
+                          {WzGiMaterialTexturePtr(pMarble.get()), 1.0},
+                          {WzGiMaterialTexturePtr(pRawColour.get()), 1.0},
+                          {WzGiMaterialTexturePtr(pGeneric.get()), 1.0},
+                          {WzGiMaterialTexturePtr(), -inf}};
+    for (std::size_t k = 0; k < std::size(cases); ++k)
     {
         SCOPED_TRACE(k);
-        MemoryGsFiler f = save(take(kinds[k]));
+        map.m_blendFactor = cases[k].blend;
+        MemoryGsFiler f = save(take(cases[k].texture));
         f.rewind();
         ASSERT_EQ(f.readSectionHeader(), WzGsFiler::kNodeSection);
         WzGsMaterialNode* pLoaded = other->materialCache()->nodeForLoad(materials[0]->id(), materials[0].get());
