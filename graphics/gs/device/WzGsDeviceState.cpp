@@ -119,8 +119,10 @@ GsViewExtras gsReadViewExtras(WzGsFiler& filer)
     e.borderColor = std::uint32_t(filer.readInt32());
     e.borderWeight = filer.readInt32();
     e.borderVisible = filer.readBool();
-    e.frontClip = gsReadFinite(filer);
-    e.backClip = gsReadFinite(filer);
+    // The distances as the view took them (any double: a damaged viewport
+    // may hand over an infinite or NaN one), so that a saved view loads.
+    e.frontClip = filer.readDouble();
+    e.backClip = filer.readDouble();
     e.frontClipped = filer.readBool();
     e.backClipped = filer.readBool();
     const std::int32_t polygons = gsReadCount(filer, kGsMaxModelIds, 4);

@@ -68,9 +68,12 @@ WzSmartPtr<WzRxRasterServices> mpRasterServices(bool silent)
 }
 
 // The image as a BMP file within the raster caps; false when it cannot be
-// written so (no services, an image the writer refuses).
+// written so (no services, an image the writer refuses, one past the caps).
 bool mpEncodeImage(const WzGiRasterImage& image, std::vector<std::uint8_t>& out)
 {
+    // An image larger than a load decodes would make the stream unloadable.
+    const std::uint64_t w = image.pixelWidth(), h = image.pixelHeight();
+    if (w > kRasterMaxSide || h > kRasterMaxSide || w * h > kRasterMaxPixels) return false;
     const WzSmartPtr<WzRxRasterServices> pServices = mpRasterServices(true);
     if (!pServices) return false;
     const WzMemoryStreamPtr pStream = newMemoryStream(4096);
@@ -83,19 +86,62 @@ bool mpEncodeImage(const WzGiRasterImage& image, std::vector<std::uint8_t>& out)
     return true;
 }
 
+// Whether a typed value holds only doubles a load takes back (finite).
+bool mpVariantFinite(const WzGiVariant* pValue, int depth)
+{
+    if (!pValue || depth > WzGiVariant::kMaxNesting) return true;
+    switch (pValue->type())
+    {
+    case WzGiVariant::kDouble: return std::isfinite(pValue->asDouble());
+    case WzGiVariant::kTable:
+        for (std::int32_t i = 0, n = pValue->tableSize(); i < n; ++i)
+        {
+            WzString key;
+            if (!mpVariantFinite(pValue->elementAt(i, key), depth + 1)) return false;
+        }
+        return true;
+    default: return true;
+    }
+}
+
+// Whether a colour reads back as it is: a finite factor and a packed colour
+// the setter keeps as it is (a load refuses others).
+bool mpColorFiled(const WzGiMaterialColorRecord& c)
+{
+    if (!std::isfinite(c.m_factor)) return false;
+    try
+    {
+        WzCmEntityColor back;
+        back.setPackedColor(c.m_color.color());
+        return back.color() == c.m_color.color();
+    }
+    catch (const WzError&)
+    {
+        return false;
+    }
+}
+
+bool mpColorsFinite(const WzGiMaterialColorRecord& a, const WzGiMaterialColorRecord& b)
+{
+    return mpColorFiled(a) && mpColorFiled(b);
+}
+
 // Whether the stream can hold the texture so that it loads equal: a class
-// the stream names and, for a raster image, one written as BMP (kept in
-// the encoded images).
+// the stream names, its doubles finite (a load refuses others) and, for a
+// raster image, one written as BMP (kept in the encoded images).
 bool mpTextureFiled(const WzGiMaterialTexture* pTexture, MpEncoded& encoded)
 {
     if (!pTexture) return true;
     if (tryCast<WzGiImageFileTexture>(pTexture)) return true;
-    if (const auto* pProcedural = tryCast<WzGiProceduralTexture>(pTexture).get())
-    {
-        const WzGiProceduralTexture::Type t = pProcedural->proceduralType();
-        return t == WzGiProceduralTexture::kWood || t == WzGiProceduralTexture::kMarble ||
-               t == WzGiProceduralTexture::kGeneric;
-    }
+    if (const auto pWood = tryCast<WzGiWoodTexture>(pTexture))
+        return mpColorsFinite(pWood->color1(), pWood->color2()) && std::isfinite(pWood->woodParam1()) &&
+               std::isfinite(pWood->woodParam2()) && std::isfinite(pWood->woodParam3());
+    if (const auto pMarble = tryCast<WzGiMarbleTexture>(pTexture))
+        return mpColorsFinite(pMarble->color1(), pMarble->color2()) && std::isfinite(pMarble->marbleParam1()) &&
+               std::isfinite(pMarble->marbleParam2());
+    if (const auto pGeneric = tryCast<WzGiGenericTexture>(pTexture))
+        return mpVariantFinite(pGeneric->definitionRef().get(), 0);
+    if (tryCast<WzGiProceduralTexture>(pTexture)) return false;
     const auto pRaster = tryCast<WzGiRasterImageTexture>(pTexture);
     if (!pRaster) return false;
     const WzGiRasterImage* pImage = pRaster->rasterImage();
@@ -110,7 +156,10 @@ bool mpTextureFiled(const WzGiMaterialTexture* pTexture, MpEncoded& encoded)
 // count and each key with its value.
 void mpWriteVariant(WzGsFiler& filer, const WzGiVariant* pValue, int depth)
 {
-    const bool present = pValue && depth < WzGiVariant::kMaxNesting;
+    // A table deeper than a copy keeps cannot load; a value inside the
+    // deepest table can.
+    const bool present = pValue && (depth < WzGiVariant::kMaxNesting ||
+                                    (depth == WzGiVariant::kMaxNesting && pValue->type() != WzGiVariant::kTable));
     filer.writeBool(present);
     if (!present) return;
     const WzGiVariant::VariantType type = pValue->type();
@@ -144,8 +193,9 @@ void mpWriteVariant(WzGsFiler& filer, const WzGiVariant* pValue, int depth)
 WzGiVariantPtr mpReadVariant(WzGsFiler& filer, int depth)
 {
     if (!filer.readBool()) return WzGiVariantPtr();
-    if (depth >= WzGiVariant::kMaxNesting) mpInvalid();
     const std::int32_t type = filer.readInt32();
+    if (depth > WzGiVariant::kMaxNesting || (depth == WzGiVariant::kMaxNesting && type == WzGiVariant::kTable))
+        mpInvalid();
     switch (type)
     {
     case WzGiVariant::kBoolean: return WzGiVariant::createBool(filer.readBool());
@@ -413,14 +463,32 @@ WzGiMaterialTraitsData mpReadTraits(WzGsFiler& filer)
     d.m_extraMap = mpReadMap(filer);
     return d;
 }
+
+// Whether the record's own colours and doubles read back as they are (its
+// textures aside).
+bool mpTraitsFiled(const WzGiMaterialTraitsData& d)
+{
+    if (!mpColorFiled(d.m_ambient) || !mpColorFiled(d.m_diffuse) || !mpColorFiled(d.m_specular)) return false;
+    for (const double v : {d.m_specularGloss, d.m_opacity, d.m_refractionIndex, d.m_translucence, d.m_selfIllumination,
+                           d.m_reflectivity, d.m_colorBleedScale, d.m_indirectBumpScale, d.m_reflectanceScale,
+                           d.m_transmittanceScale, d.m_luminance, d.m_normalMapStrength})
+        if (!std::isfinite(v)) return false;
+    bool filed = true;
+    mpEachMap(d, [&](const WzGiMaterialMapRecord& m) {
+        filed = filed && std::isfinite(m.m_blendFactor);
+        for (unsigned r = 0; r < 4; ++r)
+            for (unsigned c = 0; c < 4; ++c) filed = filed && std::isfinite(m.m_mapper.m_transform(r, c));
+    });
+    return filed;
+}
 }  // namespace
 
 bool WzGsMaterialNode::saveState(WzGsFiler* pFiler, WzGsCacheVectorizer*) const
 {
     WzGsFiler& filer = filerOf(pFiler);
-    // Traits holding a texture the stream cannot carry whole are taken
-    // again on the next update instead.
-    bool kept = m_traitsTaken;
+    // Traits holding a value or a texture the stream cannot carry whole are
+    // taken again on the next update instead.
+    bool kept = m_traitsTaken && mpTraitsFiled(m_traits);
     MpEncoded encoded;
     mpEachMap(m_traits, [&](const WzGiMaterialMapRecord& m) { kept = kept && mpTextureFiled(m.m_pTexture.get(), encoded); });
     saveBaseState(filer);

@@ -493,6 +493,108 @@ TEST_F(MaterialTextureStreamTest, EveryTextureKindComesBackEqual)
     EXPECT_FALSE(pNone->rasterImage());
 }
 
+// A generic definition nested as deep as a typed value copies keeps its
+// innermost value; a table one level deeper in the stream is damage.
+TEST_F(MaterialTextureStreamTest, ADefinitionAtTheNestingLimitComesBackWhole)
+{
+    constexpr std::int32_t kLeaf = 0x13572468;
+    WzGiVariantPtr pValue = WzGiVariant::createInt(kLeaf);
+    for (int k = 0; k < WzGiVariant::kMaxNesting; ++k)
+    {
+        WzGiVariantPtr pTable = createInstance<WzGiVariant>();
+        pTable->setElement(WzString(u"x"), *pValue);
+        pValue = pTable;
+    }
+    const auto pGeneric = createInstance<WzGiGenericTexture>();
+    pGeneric->setDefinition(*pValue);
+    ASSERT_TRUE(pGeneric->definitionRef()->isEqualTo(pValue.get()));
+    const MemoryGsFiler good = save(take(WzGiMaterialTexturePtr(pGeneric.get())));
+    WzGsMaterialNode* pLoaded = load(good);
+    ASSERT_NE(pLoaded, nullptr);
+    ASSERT_TRUE(pLoaded->traitsTaken());
+    EXPECT_TRUE(pLoaded->traits().m_diffuseMap.isEqualTo(map));
+
+    // The innermost value made a table of one absent entry.
+    MemoryGsFiler deeper = good;
+    std::vector<MemoryGsFiler::Value>& values = deeper.sections[0].values;
+    const auto it = std::find(values.begin(), values.end(), MemoryGsFiler::Value(kLeaf));
+    ASSERT_NE(it, values.end());
+    const std::size_t at = std::size_t(it - values.begin());
+    values[at - 1] = std::int32_t(WzGiVariant::kTable);
+    values[at] = std::int32_t(1);
+    values.insert(values.begin() + std::ptrdiff_t(at) + 1, {MemoryGsFiler::Value(WzString(u"x")), MemoryGsFiler::Value(false)});
+    deeper.rewind();
+    ASSERT_EQ(deeper.readSectionHeader(), WzGsFiler::kNodeSection);
+    pLoaded = other->materialCache()->nodeForLoad(materials[0]->id(), materials[0].get());
+    ASSERT_NE(pLoaded, nullptr);
+    EXPECT_EQ(wztest::thrownCode([&] { pLoaded->loadState(&deeper, nullptr); }), eInvalidInput);
+}
+
+// A map or texture holding a value a load refuses (an infinite or NaN
+// parameter, factor or blend, a colour its setter would not keep) keeps
+// the traits out of the stream, which then loads: they are taken again.
+TEST_F(MaterialTextureStreamTest, AValueALoadRefusesKeepsTheTraitsOut)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const auto pWood = createInstance<WzGiWoodTexture>();
+    pWood->setWoodParam3(inf);
+    const auto pMarble = createInstance<WzGiMarbleTexture>();
+    WzGiTextureColor color;
+    color.m_factor = nan;
+    pMarble->setColor1(color);
+    const auto pRawColour = createInstance<WzGiWoodTexture>();
+    WzGiTextureColor raw;
+    raw.m_color = WzCmEntityColor(0x00123456u);
+    pRawColour->setColor2(raw);
+    const auto pGeneric = createInstance<WzGiGenericTexture>();
+    {
+        WzGiVariantPtr pInner = createInstance<WzGiVariant>();
+        pInner->setElement(WzString(u"scale"), *WzGiVariant::createDouble(nan));
+        WzGiVariantPtr pDefinition = createInstance<WzGiVariant>();
+        pDefinition->setElement(WzString(u"inner"), *pInner);
+        pGeneric->setDefinition(*pDefinition);
+    }
+    struct Case
+    {
+        WzGiMaterialTexturePtr texture;
+        double blend;
+    };
+    const Case cases[] = {{WzGiMaterialTexturePtr(pWood.get()), 1.0},
+                          {WzGiMaterialTexturePtr(pMarble.get()), 1.0},
+                          {WzGiMaterialTexturePtr(pRawColour.get()), 1.0},
+                          {WzGiMaterialTexturePtr(pGeneric.get()), 1.0},
+                          {WzGiMaterialTexturePtr(), -inf}};
+    for (std::size_t k = 0; k < std::size(cases); ++k)
+    {
+        SCOPED_TRACE(k);
+        map.m_blendFactor = cases[k].blend;
+        MemoryGsFiler f = save(take(cases[k].texture));
+        f.rewind();
+        ASSERT_EQ(f.readSectionHeader(), WzGsFiler::kNodeSection);
+        WzGsMaterialNode* pLoaded = other->materialCache()->nodeForLoad(materials[0]->id(), materials[0].get());
+        ASSERT_NE(pLoaded, nullptr);
+        EXPECT_EQ(wztest::thrownCode([&] { EXPECT_TRUE(pLoaded->loadState(&f, nullptr)); }), WzResult(0));
+        EXPECT_FALSE(pLoaded->traitsTaken());
+    }
+}
+
+// An image past the raster caps a load decodes within is not written (its
+// stream could not load): the traits are taken again instead.
+TEST_F(MaterialTextureStreamTest, AnImagePastTheRasterCapsIsTakenAgain)
+{
+    const std::uint32_t sizes[][2] = {{1, kRasterMaxSide + 1}, {kRasterMaxSide + 1, 1}, {40000, 40000}};
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE(size[0]);
+        const auto pRaster = createInstance<WzGiRasterImageTexture>();
+        const WzGiRasterImagePtr pImage = tmNewImage(size[0], size[1]);
+        pRaster->setRasterImage(pImage.get());
+        WzGsMaterialNode* pLoaded = load(save(take(WzGiMaterialTexturePtr(pRaster.get()))));
+        ASSERT_NE(pLoaded, nullptr);
+        EXPECT_FALSE(pLoaded->traitsTaken());
+    }
+}
+
 // A raster texture's length, padding and bytes are input: a length below
 // one, past the section or the raster caps, a padding byte set, or bytes
 // that hold no image end the load with 5 before the node changes.

@@ -3,8 +3,10 @@
 // mutated either loads or ends the load with an error, and the device
 // still draws after it.
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "graphics/gs/persist/WzGsFilerV100Impl.h"
@@ -203,4 +205,31 @@ TEST_F(DeviceCacheStreamTest, AViewsBorderClippingAndTablesComeBackAndTheirCount
         const auto fresh = freshDevice();
         EXPECT_EQ(dcsLoad(*fresh, bad), eInvalidInput);
     }
+}
+
+// Clip distances the view took (an infinite or NaN one, as a damaged
+// viewport hands over) load back as they were: the saved state is not
+// one its own load refuses.
+TEST_F(DeviceCacheStreamTest, ClipDistancesTheViewTookLoadBack)
+{
+    const WzSmartPtr<WzGsView> view = device->createView(nullptr, false);
+    device->addView(view.get());
+    device->onSize(WzGsDCRect{{0, 480}, {640, 0}});
+    auto* pView = dynamic_cast<WzGsViewImpl*>(view.get());
+    ASSERT_NE(pView, nullptr);
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    pView->setFrontClip(inf);
+    pView->setBackClip(nan);
+    pView->setEnableFrontClip(true);
+    pView->setEnableBackClip(true);
+    const std::vector<std::uint8_t> bytes = dcsSave(*device);
+    const auto target = freshDevice();
+    ASSERT_EQ(dcsLoad(*target, bytes), 0);
+    const auto* pBack = dynamic_cast<const WzGsViewImpl*>(target->viewAt(0));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->frontClip(), inf);
+    EXPECT_TRUE(std::isnan(pBack->backClip()));
+    EXPECT_EQ(dcsSave(*target), bytes);
+    target->update();
+    EXPECT_TRUE(target->isValid());
 }

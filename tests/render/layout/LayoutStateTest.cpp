@@ -9,6 +9,9 @@
 
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbLayerTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "gi/gsinterface/WzGsFiler.h"
 #include "graphics/gs/persist/WzGsFilerCreator.h"
 #include "gs/support/GsMemoryFiler.h"
@@ -251,5 +254,58 @@ TEST_F(LayoutStateTest, LayoutStateRoundTripsThroughTheCacheStream)
     cut->rewind();
     EXPECT_EQ(thrownCode([&] { helper->loadLayoutState(cut.get()); }), eInvalidInput);
     EXPECT_EQ(helper->activeView().get(), helper->viewAt(0));
+}
+
+// A view's frozen layers and settings ids come back through the cache
+// stream into a fresh device, which saves the same bytes again; a layer
+// erased since is one the database still names.
+TEST_F(LayoutStateTest, FrozenLayersAndSettingsIdsRoundTripByteForByte)
+{
+    registerFilerCreatorExtension();
+    const WzDbObjectId modelLayout = [&] {
+        const WzDbObjectPtr p = m_db->modelSpaceBlockId().openOrThrow();
+        return checkedCast<WzDbBlockTableRecord>(p.get())->getLayoutId();
+    }();
+    const auto addLayer = [&](const char16_t* name) {
+        WzSmartPtr<WzDbLayerTableRecord> p = WzDbLayerTableRecord::createObject();
+        p->setName(WzString(name));
+        WzDbObjectPtr table = m_db->layerTableId().openOrThrow(WzDb::kForWrite);
+        return checkedCast<WzDbSymbolTable>(table.get())->add(p.get());
+    };
+    const WzDbObjectId kept = addLayer(u"kept"), erased = addLayer(u"erased");
+    const auto save = [&](WzGsLayoutHelper& helper) {
+        const WzMemoryStreamPtr stream = newMemoryStream();
+        EXPECT_TRUE(helper.saveLayoutState(stream.get()));
+        std::vector<std::uint8_t> bytes(std::size_t(stream->size()));
+        stream->rewind();
+        stream->readBytes(bytes.data(), std::uint32_t(bytes.size()));
+        return bytes;
+    };
+    const WzGsDevicePtr device = newDevice(m_context.get());
+    const WzGsLayoutHelperPtr helper = buildLayoutViews(modelLayout, device.get(), m_context.get());
+    auto* pView = dynamic_cast<WzGsViewImpl*>(helper->viewAt(0));
+    ASSERT_NE(pView, nullptr);
+    pView->clearFrozenLayers();
+    for (const WzDbObjectId& id : {m_db->layerZeroId(), kept, erased}) pView->freezeLayer(id);
+    pView->setBackground(kept);
+    pView->setVisualStyle(erased);
+    {
+        WzDbObjectPtr p = erased.openOrThrow(WzDb::kForWrite);
+        ASSERT_EQ(p->erase(), 0);
+    }
+    std::vector<std::uint8_t> bytes = save(*helper);
+
+    const WzGsDevicePtr fresh = newDevice(m_context.get());
+    const WzGsLayoutHelperPtr back = buildLayoutViews(modelLayout, fresh.get(), m_context.get());
+    const WzMemoryStreamPtr in = newMemoryStream();
+    in->writeBytes(bytes.data(), std::uint32_t(bytes.size()));
+    in->rewind();
+    ASSERT_TRUE(back->loadLayoutState(in.get()));
+    const auto* pBack = dynamic_cast<const WzGsViewImpl*>(back->viewAt(0));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->frozenLayers(), pView->frozenLayers());
+    EXPECT_EQ(pBack->background(), kept);
+    EXPECT_EQ(pBack->visualStyle(), erased);
+    EXPECT_EQ(save(*back), bytes);
 }
 }  // namespace layouttest

@@ -503,3 +503,58 @@ TEST(RasterServicesRealFiles, EveryScreenshotLoadsAtItsSizeIn24Bits)
     EXPECT_EQ(count, 75);
 }
 } // namespace
+
+namespace
+{
+// A bottom-up BMP file of the given bits per pixel (1, 4, 8: a palette of
+// that many bits; 24, 32: none) whose pixel bytes count up from seed.
+std::vector<std::uint8_t> rsBmp(int w, int h, int bpp, std::uint8_t seed)
+{
+    const std::uint32_t colours = bpp <= 8 ? 1u << bpp : 0u;
+    const std::uint32_t line = (std::uint32_t(w) * bpp + 31) / 32 * 4;
+    const std::uint32_t offset = 14 + 40 + 4 * colours, size = offset + line * std::uint32_t(h);
+    std::vector<std::uint8_t> b(size, 0);
+    const auto put = [&](std::size_t at, std::uint32_t v, int n) {
+        for (int k = 0; k < n; ++k) b[at + k] = std::uint8_t(v >> (8 * k));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, size, 4);
+    put(10, offset, 4);
+    put(14, 40, 4);
+    put(18, std::uint32_t(w), 4);
+    put(22, std::uint32_t(h), 4);
+    put(26, 1, 2);
+    put(28, std::uint32_t(bpp), 2);
+    put(46, colours, 4);
+    for (std::uint32_t i = 0; i < colours; ++i) put(54 + 4 * i, 0x00102030u * (i + 1) & 0xFFFFFFu, 4);
+    for (std::uint32_t i = offset; i < size; ++i) b[i] = std::uint8_t(seed + i * 7);
+    return b;
+}
+}  // namespace
+
+// A BMP the services wrote loads back and writes the same bytes again, for
+// palette and direct images alike (the graphics cache files textures so).
+TEST(RasterServicesBmpStreams, ABmpWrittenToAStreamLoadsAndWritesTheSameBytes)
+{
+    WzRxStaticModule<HvRasterModule> module(HvRasterModule::kModuleName);
+    for (const int bpp : {1, 4, 8, 24, 32})
+    {
+        SCOPED_TRACE(bpp);
+        std::vector<std::uint8_t> source = rsBmp(5, 3, bpp, std::uint8_t(bpp));
+        const WzFlatMemStreamPtr pIn = newFlatMemStream(source.data(), source.size());
+        const WzGiRasterImagePtr pFirst = module.loadImageFromStream(pIn.get());
+        ASSERT_TRUE(pFirst);
+        const WzMemoryStreamPtr pOut = newMemoryStream();
+        ASSERT_TRUE(module.saveImageToStream(pFirst.get(), WzRxRasterServices::kTypeBmp, pOut.get()));
+        std::vector<std::uint8_t> once = streamBytes(pOut.get());
+        const WzFlatMemStreamPtr pAgain = newFlatMemStream(once.data(), once.size());
+        const WzGiRasterImagePtr pSecond = module.loadImageFromStream(pAgain.get());
+        ASSERT_TRUE(pSecond);
+        EXPECT_EQ(pSecond->pixelWidth(), 5u);
+        EXPECT_EQ(pSecond->pixelHeight(), 3u);
+        const WzMemoryStreamPtr pOut2 = newMemoryStream();
+        ASSERT_TRUE(module.saveImageToStream(pSecond.get(), WzRxRasterServices::kTypeBmp, pOut2.get()));
+        EXPECT_TRUE(streamBytes(pOut2.get()) == once);
+    }
+}
