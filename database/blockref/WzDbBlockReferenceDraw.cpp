@@ -293,6 +293,17 @@ bool pixelSizeEverywhere(WzGiCommonDraw* pDraw)
     return pViewport && !pViewport->isPerspectiveView();
 }
 
+// The geometry's model-to-world transform read without telling the
+// vectorizer that the drawing depends on where it stands (the geometry's own
+// query does): callers tell it only where another turn or position could
+// change what they draw. Otherwise a block holding the reference could
+// never play one recording in many places.
+WzGeMatrix3d modelToWorldUntold(WzGiCommonDraw* pDraw, WzGiGeometry& geometry)
+{
+    const auto* pConveyor = dynamic_cast<const WzGiConveyorContext*>(pDraw);
+    return pConveyor ? pConveyor->modelToWorldForNode() : geometry.getModelToWorldTransform();
+}
+
 // Measured whole unless `enough` lets the block's measure stop once what is
 // measured of it spans a pixel (then `partial`).
 SubPixelBlock measureSubPixel(WzGiCommonDraw* pDraw, WzGiGeometry& geometry, const WzDbBlockTableRecord* pBlock,
@@ -301,13 +312,10 @@ SubPixelBlock measureSubPixel(WzGiCommonDraw* pDraw, WzGiGeometry& geometry, con
     SubPixelBlock out;
     if (pDraw->regenType() != kWzGiStandardDisplay || pBlock->isFromExternalReference()) return out;
     const WzGeVector3d base = pBlock->origin() - WzGePoint3d::kOrigin;
-    // Read without telling the vectorizer the drawing depends on where it
-    // stands: it does only when another turn or position could change the
-    // answer (`placementMatters`), and is told so then. Otherwise a block
-    // holding this reference could never play one recording in many places.
+    // Told only when another turn or position could change the answer
+    // (`placementMatters`).
     const auto* pConveyor = dynamic_cast<const WzGiConveyorContext*>(pDraw);
-    const WzGeMatrix3d toWorld =
-        (pConveyor ? pConveyor->modelToWorldForNode() : geometry.getModelToWorldTransform()) * m;
+    const WzGeMatrix3d toWorld = modelToWorldUntold(pDraw, geometry) * m;
     const bool everywhereAlike = pixelSizeEverywhere(pDraw);
     // Whether the test of a box against a pixel could go the other way were
     // the drawing turned: the diagonal of the world box of the turned block
@@ -433,7 +441,9 @@ template <class OffsetOf>
 bool drawSubPixelGrid(WzGiWorldDraw* pWd, WzGiGeometry& geometry, const SubPixelBlock& speck, std::int64_t rows,
                       std::int64_t columns, const OffsetOf& offsetOf)
 {
-    const WzGeMatrix3d toWorld = geometry.getModelToWorldTransform();
+    // Only lengths of steps are read: no turn or shift of the drawing
+    // changes them, and the pixel's size was measured (and told) with speck.
+    const WzGeMatrix3d toWorld = modelToWorldUntold(pWd, geometry);
     WzGeVector3d unit, across;
     offsetOf(0, columns > 1 ? 1 : 0, unit);
     offsetOf(rows > 1 ? 1 : 0, 0, across);

@@ -919,8 +919,10 @@ const auto sbcCulling = [](gstest::GsVectorView& v, std::uint32_t)
     ASSERT_TRUE(v.hasCullingVolume());
 };
 // The block "N": a line and an insert of "S" turned half a radian, at the
-// scale given; the drawing's model space inserts "N" at each placement.
-void sbcNestedDrawing(WzDbDatabase& db, const std::vector<SbcInsert>& outer, double innerScale = 1.0)
+// scale given (made by makeInner when given: an array insert); the drawing's
+// model space inserts "N" at each placement.
+void sbcNestedDrawing(WzDbDatabase& db, const std::vector<SbcInsert>& outer, double innerScale = 1.0,
+                      const std::function<WzDbBlockReferencePtr()>& makeInner = nullptr)
 {
     sbcDrawing(db, {});
     WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForWrite);
@@ -932,7 +934,7 @@ void sbcNestedDrawing(WzDbDatabase& db, const std::vector<SbcInsert>& outer, dou
     line->setStartPoint(WzGePoint3d(-1, -1, 0));
     line->setEndPoint(WzGePoint3d(4, -2, 0));
     record->appendEntity(line.get());
-    WzDbBlockReferencePtr inner = WzDbBlockReference::createObject();
+    WzDbBlockReferencePtr inner = makeInner ? makeInner() : WzDbBlockReference::createObject();
     inner->setBlockTableRecord(s);
     inner->setPosition(WzGePoint3d(1, 2, 0));
     inner->setRotation(0.5);
@@ -1028,6 +1030,43 @@ TEST_F(SharedBlockContentsTest, ABlockHoldingAnInsertNearAPixelInSizeDrawsItsOwn
     }
 }
 
+// A block "N" holding a line and an array insert of "S" whose copies are
+// each far below a pixel and too many to draw one by one: the array draws
+// its grid of dots and segments, the same however "N" is turned or placed,
+// so the inserts of "N" share one recording of it.
+TEST_F(SharedBlockContentsTest, ABlockHoldingAnArrayOfSpecksIsSharedByItsInsertsOfOneKey)
+{
+    const std::vector<SbcInsert> outer = {
+        {"plain", {0, 0, 0}, 0.0, {1, 1, 1}, 0},
+        {"30 degrees", {12, -3, 0}, M_PI / 6, {1, 1, 1}, 0},
+        {"0.3 radians, above", {4, 8, 0}, 0.3, {1, 1, 1}, 0},
+    };
+    // 40 by 50 copies a thousandth of "S" in size, a sixth and a third of a
+    // pixel apart.
+    const auto grid = []
+    {
+        WzDbMInsertBlockPtr array = WzDbMInsertBlock::createObject();
+        array->setColumns(50);
+        array->setRows(40);
+        array->setColumnSpacing(0.01);
+        array->setRowSpacing(0.02);
+        return WzDbBlockReferencePtr(array);
+    };
+    SbcPair p = pairOf([&](WzDbDatabase& db, int) { sbcNestedDrawing(db, outer, 0.001, grid); });
+    ASSERT_TRUE(p.dbs[0]);
+    SbcShown alone = show(p.contexts[0].get(), false);
+    SbcShown shared = show(p.contexts[1].get(), true);
+    ASSERT_TRUE(alone.model && shared.model);
+    sbcExpectSame(alone.view->primitives(), shared.view->primitives());
+    // The grid, not its copies: far fewer primitives than 2000 copies of "S".
+    EXPECT_LT(alone.view->primitives().size(), 2000u);
+    const WzGsBlockNode* pOuter = sbcBlockNodeOf(*shared.model, *p.dbs[1], u"N");
+    ASSERT_TRUE(pOuter);
+    EXPECT_EQ(pOuter->sharingDisabled(), 0u);
+    EXPECT_EQ(pOuter->definitions().size(), 1u);
+    for (const SbcInsert& i : outer) EXPECT_TRUE(sbcDrawnShared(*pOuter, i.position)) << i.what;
+}
+
 // The first insert to record the block lies across the view's edge: a part
 // of its contents is not wholly seen, so the recording is given up (its
 // definition leaves the block node) and it draws its own contents; the next
@@ -1118,6 +1157,61 @@ protected:
     // edit), a zoom back and an insert erased: at every frame both devices
     // put the same primitives on the screen.
     void zoomAfterEdit(const std::vector<std::pair<bool, bool>>& cullingAndEdit);
+
+    // Entities of the block "S" erased by their place in it (counted among
+    // those left), then a line appended when asked; the model is told.
+    struct SbcEdit
+    {
+        const char* what;
+        std::vector<int> erased;
+        bool appended;
+    };
+    static void editBlock(WzDbDatabase& db, WzGsBaseModel* pModel, const SbcEdit& edit)
+    {
+        WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForRead);
+        const WzDbObjectId block = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"S"));
+        WzDbObjectPtr record = block.openOrThrow(WzDb::kForWrite);
+        auto pRecord = checkedCast<WzDbBlockTableRecord>(record.get());
+        for (const int index : edit.erased)
+        {
+            WzDbObjectIteratorPtr it = pRecord->newIterator();
+            for (int k = 0; k < index && !it->done(); ++k)
+                it->step();
+            ASSERT_FALSE(it->done());
+            WzDbObjectPtr entity = it->objectId().openOrThrow(WzDb::kForWrite);
+            ASSERT_EQ(entity->erase(), eOk);
+            if (pModel) pModel->onErased(entity.get(), record.get());
+        }
+        if (!edit.appended) return;
+        WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+        line->setStartPoint(WzGePoint3d(-0.5, 2.5, 0));
+        line->setEndPoint(WzGePoint3d(2.75, 0.4, 0));
+        pRecord->appendEntity(line.get());
+        if (pModel) pModel->onAdded(line.get(), record.get());
+    }
+    // The drawing shown, the block edited, the view zoomed: the next frame
+    // draws what a device shown the edited drawing afresh draws there.
+    void expectEditThenZoomDrawsAsAfresh(const std::function<void(WzDbDatabase&)>& drawing, bool culling,
+                                         const SbcEdit& edit)
+    {
+        SCOPED_TRACE(std::string(edit.what) + (culling ? ", culling" : ", no culling"));
+        SbcPair p = pairOf([&](WzDbDatabase& db, int) { drawing(db); });
+        ASSERT_TRUE(p.dbs[0] && p.dbs[1]);
+        const std::function<void(gstest::GsVectorView&, std::uint32_t)> prepare =
+            culling ? std::function<void(gstest::GsVectorView&, std::uint32_t)>(sbcCulling) : nullptr;
+        SbcShown edited = show(p.contexts[0].get(), false, prepare);
+        ASSERT_TRUE(edited.model);
+        editBlock(*p.dbs[0], edited.model, edit);
+        editBlock(*p.dbs[1], nullptr, edit);
+        SbcShown afresh = show(p.contexts[1].get(), false, prepare);
+        ASSERT_TRUE(afresh.model);
+        for (SbcShown* s : {&edited, &afresh})
+        {
+            s->view->setView(WzGePoint3d(1, 3, 10), WzGePoint3d(1, 3, 0), WzGeVector3d(0.6, 0.8, 0), 9, 7);
+            frame(*s);
+        }
+        sbcExpectSame(afresh.view->primitives(), edited.view->primitives());
+    }
 };
 
 // Without culling volumes the plain inserts leave out what lies wholly off
@@ -1127,12 +1221,10 @@ TEST_F(SharedBlockContentsZoomTest, AZoomDrawsWhatThePlainInsertsDraw)
     zoomAfterEdit({{false, false}, {false, true}, {true, false}});
 }
 
-// Disabled: fails. With culling volumes, after the block's circle is erased
-// and the view zoomed, the device drawing plain contents draws the arc and
-// the text of every insert twice (the nodes the block did not meet again in
-// its walk stay behind the new ones and still draw); the sharing device
-// draws each once, as the block now holds them.
-TEST_F(SharedBlockContentsZoomTest, DISABLED_AZoomAfterABlockEditWithCullingDrawsWhatThePlainInsertsDraw)
+// With culling volumes the plain contents of an insert walk the block again
+// at the zoom (what was culled has no node): the nodes of the entities after
+// the erased one are still met where they stand, not drawn a second time.
+TEST_F(SharedBlockContentsZoomTest, AZoomAfterABlockEditWithCullingDrawsWhatThePlainInsertsDraw)
 {
     zoomAfterEdit({{true, true}});
 }
@@ -1202,6 +1294,49 @@ void SharedBlockContentsZoomTest::zoomAfterEdit(const std::vector<std::pair<bool
             }
             sbcExpectSame(sbcOnScreen(shown[0].view->primitives()), sbcOnScreen(shown[1].view->primitives()));
         }
+    }
+}
+
+// Where the erased entities stand, how many, and one added after them: the
+// plain contents of inserts and of an array insert kept cell by cell keep no
+// node of what the block no longer draws in front of the others.
+TEST_F(SharedBlockContentsZoomTest, ABlockEditThenAZoomDrawsWhatTheEditedDrawingDrawsAfresh)
+{
+    const SbcEdit edits[] = {
+        {"an entity in the middle erased", {1}, false},
+        {"the last entity erased", {3}, false},
+        {"two entities in a row erased", {1, 1}, false},
+        {"the first and the last erased", {0, 2}, false},
+        {"an entity erased and a line appended", {1}, true},
+    };
+    const auto inserts = [](WzDbDatabase& db)
+    {
+        sbcDrawing(db, {{"first", {0, 0, 0}, 0.0, {1, 1, 1}, 0},
+                        {"0.3 radians", {5, 3, 0}, 0.3, {1, 1, 1}, 0},
+                        {"30 degrees", {10, 5, 0}, M_PI / 6, {1, 1, 1}, 0}});
+    };
+    const auto array = [](WzDbDatabase& db)
+    {
+        sbcDrawing(db, {});
+        WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForRead);
+        const WzDbObjectId block = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"S"));
+        WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        WzDbMInsertBlockPtr grid = WzDbMInsertBlock::createObject();
+        grid->setBlockTableRecord(block);
+        grid->setPosition(WzGePoint3d(-4, -3, 0));
+        grid->setRotation(0.35);
+        grid->setColumns(3);
+        grid->setRows(2);
+        grid->setColumnSpacing(4.5);
+        grid->setRowSpacing(3.25);
+        checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(grid.get());
+    };
+    for (const SbcEdit& edit : edits)
+    {
+        for (const bool culling : {false, true})
+            expectEditThenZoomDrawsAsAfresh(inserts, culling, edit);
+        SCOPED_TRACE("array insert");
+        expectEditThenZoomDrawsAsAfresh(array, true, edit);
     }
 }
 }  // namespace layouttest

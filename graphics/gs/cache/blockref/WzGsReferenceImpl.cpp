@@ -169,7 +169,7 @@ void WzGsReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model,
     const std::uint32_t viewIndex = context.view() ? context.view()->viewportIndexFor(&model) : 0;
     WzGsCacheVectorizer& vect = context.vectorizer();
     if (!pBlock) return;
-    WzGsEntityNode* pRest = nullptr;
+    WzGsEntityNode* pTail = nullptr;
     {
         // Each node is brought up to date as the block draws it.
         WzStaticRxObject<WzGsWorldDrawRegenUpdate> regen(context, model, *this, m_index.get());
@@ -184,8 +184,11 @@ void WzGsReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model,
         extents = regen.extents();
         lineweight = std::int32_t(regen.maxLineweightIndex());
         aware = regen.awareness();
-        pRest = regen.tail() ? regen.tail()->nextEntity(0) : m_pFirst;
+        pTail = regen.tail();
     }
+    // Read once the draw has ended: it links the nodes of erased entities
+    // behind the others then.
+    WzGsEntityNode* const pRest = pTail ? pTail->nextEntity(0) : m_pFirst;
     if (vect.passAborted()) return;
     // In the pass for the last viewport that shows the container, an entity
     // that drew nothing and need not be drawn on every update has no node

@@ -64,17 +64,29 @@ WzGsWorldDrawRegen::WzGsWorldDrawRegen(WzGiWorldDraw& forward, WzGsBaseModel& mo
 WzGsWorldDrawRegen::~WzGsWorldDrawRegen()
 {
     // Nodes of the old list that were not met again stay behind the nodes
-    // of this draw.
+    // of this draw, those of erased entities last.
     std::uint32_t rest = 0;
-    const std::uint32_t oldCount = m_list.m_entityCount;
-    for (WzGsEntityNode* p = m_pCursor; p && rest < oldCount; p = p->nextEntity(0)) ++rest;
     std::uint32_t restSerial = 0;
-    std::uint32_t budget = rest;
-    for (WzGsEntityNode* p = m_pCursor; p && budget > 0; p = p->nextEntity(0), --budget)
+    const std::uint32_t oldCount = m_list.m_entityCount;
+    WzGsEntityNode* pRestLast = nullptr;
+    for (WzGsEntityNode* p = m_pCursor; p && rest < oldCount; p = p->nextEntity(0))
+    {
+        ++rest;
         if (p->flags() & WzGsNode::kSerial) ++restSerial;
-    if (!m_pCursor) m_list.m_pLast = m_pTail ? m_pTail : m_list.m_pLast;
-    m_list.m_entityCount = m_count + rest;
-    m_list.m_serialCount = m_serialCount + restSerial;
+        pRestLast = p;
+    }
+    if (m_pAsideFirst)
+    {
+        if (WzGsEntityNode* pEnd = pRestLast ? pRestLast : m_pTail)
+            pEnd->setNextEntity(0, m_pAsideFirst);
+        else
+            m_list.m_pFirst = m_pAsideFirst;
+        m_list.m_pLast = m_pAsideLast;
+    }
+    else if (!m_pCursor)
+        m_list.m_pLast = m_pTail ? m_pTail : m_list.m_pLast;
+    m_list.m_entityCount = m_count + rest + m_asideCount;
+    m_list.m_serialCount = m_serialCount + restSerial + m_asideSerial;
     // New nodes are not in the index yet.
     if (m_made > 0) m_list.m_flags |= WzGsReferenceImpl::kIndexStale;
 }
@@ -134,8 +146,32 @@ void WzGsWorldDrawRegen::link(WzGsEntityNode* pNode)
     if (pNode->flags() & WzGsNode::kSerial) ++m_serialCount;
 }
 
-WzGsEntityNode* WzGsWorldDrawRegen::nodeAtCursor(const WzGiDrawable* pDrawable) const
+void WzGsWorldDrawRegen::setErasedAside()
 {
+    // The old list's count bounds the walk: a damaged link cannot loop.
+    for (std::uint32_t budget = m_list.m_entityCount; m_pCursor && budget > 0; --budget)
+    {
+        WzGsEntityNode* p = m_pCursor;
+        if (!p->isPersistent() || !isIdErased(p->persistentId())) return;
+        m_pCursor = p->nextEntity(0);
+        if (m_pTail)
+            m_pTail->setNextEntity(0, m_pCursor);
+        else
+            m_list.m_pFirst = m_pCursor;
+        p->setNextEntity(0, nullptr);
+        if (m_pAsideLast)
+            m_pAsideLast->setNextEntity(0, p);
+        else
+            m_pAsideFirst = p;
+        m_pAsideLast = p;
+        ++m_asideCount;
+        if (p->flags() & WzGsNode::kSerial) ++m_asideSerial;
+    }
+}
+
+WzGsEntityNode* WzGsWorldDrawRegen::nodeAtCursor(const WzGiDrawable* pDrawable)
+{
+    setErasedAside();
     if (m_pCursor && m_pCursor->isPersistent() && m_pCursor->persistentId() == pDrawable->id()) return m_pCursor;
     return nullptr;
 }

@@ -42,7 +42,10 @@ protected:
     WzGsEntityNode* makeNode(WzGiDrawable* pDrawable);
     void link(WzGsEntityNode* pNode);
     // The node of the old list expected next, when it holds the drawable.
-    WzGsEntityNode* nodeAtCursor(const WzGiDrawable* pDrawable) const;
+    // Nodes of erased entities at the cursor are first set behind the list:
+    // the block draws them no more, and the entities after them must still
+    // find their nodes here rather than get second ones.
+    WzGsEntityNode* nodeAtCursor(const WzGiDrawable* pDrawable);
     // Passes the node at the cursor: it stays in the list.
     void pass();
     WzGsBaseModel& model() const noexcept { return m_model; }
@@ -50,6 +53,7 @@ protected:
 
 private:
     static void drawNestedOf(void* pData, WzGiDrawable* pDrawable);
+    void setErasedAside();
 
     WzGsBaseModel& m_model;
     WzGsReferenceImpl& m_list;
@@ -59,4 +63,10 @@ private:
     std::uint32_t m_count = 0;
     std::uint32_t m_serialCount = 0;
     std::uint32_t m_made = 0;
+    // Nodes of erased entities taken from the cursor, in list order: linked
+    // again behind every other node when the draw ends.
+    WzGsEntityNode* m_pAsideFirst = nullptr;
+    WzGsEntityNode* m_pAsideLast = nullptr;
+    std::uint32_t m_asideCount = 0;
+    std::uint32_t m_asideSerial = 0;
 };

@@ -100,6 +100,8 @@ protected:
         if (pOwner) stubs.back()->setOwnerId(pOwner->ownId);
         drawables.push_back(std::make_unique<WzStaticRxObject<BnDrawable>>());
         drawables.back()->ownId = WzDbObjectId(stubs.back().get());
+        // In memory: its id is valid, and reads erased only once marked so.
+        stubs.back()->setObject(drawables.back().get());
         openable[stubs.back().get()] = drawables.back().get();
         return *drawables.back();
     }
@@ -581,6 +583,68 @@ TEST_F(BlockNodeTest, RegenerationReusesNodesInDrawingOrderAndLinksNewOnesBefore
     // Every node is the list's (none attached to its drawable).
     for (BnDrawable* p : entities) EXPECT_EQ(p->node, nullptr);
     list = nullptr;
+}
+}  // namespace gstest
+
+namespace gstest
+{
+// Entities erased since the last draw: their nodes go behind the list, and
+// the entities after them meet their own nodes again instead of getting
+// second ones (which the nodes left behind would draw a second time).
+TEST_F(BlockNodeTest, RegenerationSetsTheNodesOfErasedEntitiesBehindTheList)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<int> erased;
+        std::vector<int> drawn;  // 4 is an entity new to the block
+        std::uint32_t made;
+        std::vector<int> listed;
+    } cases[] = {
+        {"one in the middle", {1}, {0, 2, 3}, 0, {0, 2, 3, 1}},
+        {"two in a row", {1, 2}, {0, 3}, 0, {0, 3, 1, 2}},
+        {"the first", {0}, {1, 2, 3}, 0, {1, 2, 3, 0}},
+        {"the last", {3}, {0, 1, 2}, 0, {0, 1, 2, 3}},
+        {"one, a new one in its place", {1}, {0, 4, 2, 3}, 1, {0, 4, 2, 3, 1}},
+        {"every one", {0, 1, 2, 3}, {}, 0, {0, 1, 2, 3}},
+    };
+    GsCacheTestVectorizer vect;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BnDrawable& block = drawable(nullptr);
+        std::vector<BnDrawable*> entities;
+        for (int i = 0; i < 5; ++i) entities.push_back(&drawable(&block));
+        WzSmartPtr<WzGsReferenceImpl> list = wzGsNewImpl<WzGsReferenceImpl>();
+        auto regenerate = [&](const std::vector<int>& order)
+        {
+            block.children.clear();
+            for (const int i : order) block.children.push_back(entities[std::size_t(i)]);
+            WzStaticRxObject<WzGsWorldDrawRegen> draw(vect, *model, *list, nullptr);
+            block.worldDraw(&draw);
+            return draw.nodesMade();
+        };
+        ASSERT_EQ(regenerate({0, 1, 2, 3}), 4u);
+        for (const int i : c.erased) entities[std::size_t(i)]->ownId.stub()->setFlags(WzDbStub::kErased);
+        EXPECT_EQ(regenerate(c.drawn), c.made);
+        std::vector<WzDbObjectId> expected, listed;
+        for (const int i : c.listed) expected.push_back(entities[std::size_t(i)]->ownId);
+        std::uint32_t budget = 100;
+        for (WzGsEntityNode* p = list->firstEntity(); p && budget > 0; p = p->nextEntity(0), --budget)
+            listed.push_back(p->persistentId());
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(list->entityCount(), c.listed.size());
+        EXPECT_EQ(list->serialCount(), c.listed.size());
+        // The list ends at its last node: a node appended goes after it.
+        WzGsEntityNode* pExtra = static_cast<WzGsEntityNode*>(model->createNode(WzGsNode::kEntityNode, entities[4], false));
+        list->append(pExtra);
+        WzGsEntityNode* pLast = nullptr;
+        budget = 100;
+        for (WzGsEntityNode* p = list->firstEntity(); p && budget > 0; p = p->nextEntity(0), --budget) pLast = p;
+        EXPECT_EQ(pLast, pExtra);
+        EXPECT_EQ(list->entityCount(), c.listed.size() + 1);
+        list = nullptr;
+    }
 }
 }  // namespace gstest
 
