@@ -1308,6 +1308,8 @@ TEST_F(SharedBlockContentsZoomTest, ABlockEditThenAZoomDrawsWhatTheEditedDrawing
         {"two entities in a row erased", {1, 1}, false},
         {"the first and the last erased", {0, 2}, false},
         {"an entity erased and a line appended", {1}, true},
+        {"every entity erased and a line appended", {0, 0, 0, 0}, true},
+        {"the first erased and a line appended", {0}, true},
     };
     const auto inserts = [](WzDbDatabase& db)
     {
@@ -1337,6 +1339,180 @@ TEST_F(SharedBlockContentsZoomTest, ABlockEditThenAZoomDrawsWhatTheEditedDrawing
             expectEditThenZoomDrawsAsAfresh(inserts, culling, edit);
         SCOPED_TRACE("array insert");
         expectEditThenZoomDrawsAsAfresh(array, true, edit);
+    }
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+// An entity of the block erased, a frame at a zoom, then brought back (an
+// undo), a frame at another zoom: the plain contents draw it once, where it
+// stands in the block, as a device shown the unedited drawing draws it.
+TEST_F(SharedBlockContentsZoomTest, AnErasedEntityBroughtBackIsDrawnOnceInItsPlace)
+{
+    for (const int index : {0, 1, 3})
+        for (const bool culling : {false, true})
+        {
+            SCOPED_TRACE("entity " + std::to_string(index) + (culling ? ", culling" : ", no culling"));
+            SbcPair p = pairOf([](WzDbDatabase& db, int)
+                               { sbcDrawing(db, {{"first", {0, 0, 0}, 0.0, {1, 1, 1}, 0},
+                                                 {"0.3 radians", {5, 3, 0}, 0.3, {1, 1, 1}, 0}}); });
+            ASSERT_TRUE(p.dbs[0] && p.dbs[1]);
+            const std::function<void(gstest::GsVectorView&, std::uint32_t)> prepare =
+                culling ? std::function<void(gstest::GsVectorView&, std::uint32_t)>(sbcCulling) : nullptr;
+            SbcShown edited = show(p.contexts[0].get(), false, prepare);
+            ASSERT_TRUE(edited.model);
+            WzDbObjectPtr table = p.dbs[0]->blockTableId().openOrThrow(WzDb::kForRead);
+            const WzDbObjectId block = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"S"));
+            WzDbObjectPtr record = block.openOrThrow(WzDb::kForWrite);
+            WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(record.get())->newIterator();
+            for (int k = 0; k < index; ++k) it->step();
+            ASSERT_FALSE(it->done());
+            const WzDbObjectId id = it->objectId();
+            p.dbs[0]->startUndoRecord();
+            {
+                WzDbObjectPtr entity = id.openOrThrow(WzDb::kForWrite);
+                ASSERT_EQ(entity->erase(), eOk);
+                edited.model->onErased(entity.get(), record.get());
+            }
+            edited.view->setView(WzGePoint3d(1, 3, 10), WzGePoint3d(1, 3, 0), WzGeVector3d(0.6, 0.8, 0), 9, 7);
+            frame(edited);
+            record = nullptr;
+            p.dbs[0]->undo();
+            {
+                WzDbObjectPtr entity = id.openOrThrow(WzDb::kForRead);
+                ASSERT_FALSE(entity->isErased());
+                WzDbObjectPtr owner = block.openOrThrow(WzDb::kForRead);
+                edited.model->onUnerased(entity.get(), owner.get());
+            }
+            SbcShown afresh = show(p.contexts[1].get(), false, prepare);
+            ASSERT_TRUE(afresh.model);
+            for (SbcShown* s : {&edited, &afresh})
+            {
+                s->view->setView(WzGePoint3d(2, 2, 10), WzGePoint3d(2, 2, 0), WzGeVector3d(0, 1, 0), 12, 9);
+                frame(*s);
+            }
+            sbcExpectSame(afresh.view->primitives(), edited.view->primitives());
+        }
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+// The insert of "S" inside "N" lies on a layer of its own, which the
+// by-layer entities of "S" on layer 0 take: that layer's colour changed,
+// the layer frozen (the nested insert goes with it) and thawed, switched off
+// and on. The shared device draws again what the plain device draws.
+TEST_F(SharedBlockContentsTest, ALayerOfANestedInsertChangedDrawsWhatThePlainInsertsDraw)
+{
+    const auto drawing = [](WzDbDatabase& db, int)
+    {
+        sbcNestedDrawing(db, {{"plain", {0, 0, 0}, 0.0, {1, 1, 1}, 0},
+                              {"30 degrees", {12, -3, 0}, M_PI / 6, {1, 1, 1}, 0},
+                              {"0.3 radians", {4, 8, 0}, 0.3, {1, 1, 1}, 0}});
+        WzDbObjectPtr layers = db.layerTableId().openOrThrow(WzDb::kForWrite);
+        WzSmartPtr<WzDbLayerTableRecord> layer = WzDbLayerTableRecord::createObject();
+        layer->setName(WzString(u"Inner"));
+        WzCmColor c;
+        c.setColorIndex(2);
+        layer->setColor(c);
+        const WzDbObjectId id = checkedCast<WzDbSymbolTable>(layers.get())->add(layer.get());
+        WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForRead);
+        const WzDbObjectId n = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"N"));
+        WzDbObjectPtr record = n.openOrThrow(WzDb::kForRead);
+        WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(record.get())->newIterator();
+        it->step();
+        WzDbObjectPtr inner = it->objectId().openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbEntity>(inner.get())->setLayer(id);
+    };
+    SbcPair pair = pairOf(drawing);
+    ASSERT_TRUE(pair.dbs[0] && pair.dbs[1]);
+    SbcShown alone = show(pair.contexts[0].get(), false);
+    SbcShown shared = show(pair.contexts[1].get(), true);
+    ASSERT_TRUE(alone.model && shared.model);
+    sbcExpectSame(alone.view->primitives(), shared.view->primitives());
+    struct Change
+    {
+        const char* what;
+        std::function<void(WzDbLayerTableRecord&)> apply;
+    };
+    const Change changes[] = {
+        {"colour", [](WzDbLayerTableRecord& l) { WzCmColor c; c.setColorIndex(5); l.setColor(c); }},
+        {"frozen", [](WzDbLayerTableRecord& l) { l.setIsFrozen(true); }},
+        {"thawed", [](WzDbLayerTableRecord& l) { l.setIsFrozen(false); }},
+        {"off", [](WzDbLayerTableRecord& l) { l.setIsOff(true); }},
+        {"colour while off", [](WzDbLayerTableRecord& l) { WzCmColor c; c.setColorIndex(4); l.setColor(c); }},
+        {"on", [](WzDbLayerTableRecord& l) { l.setIsOff(false); }},
+    };
+    for (const Change& c : changes)
+    {
+        SCOPED_TRACE(c.what);
+        for (int k = 0; k < 2; ++k)
+        {
+            WzDbObjectPtr table = pair.dbs[k]->layerTableId().openOrThrow(WzDb::kForRead);
+            const WzDbObjectId id = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"Inner"));
+            ASSERT_FALSE(id.isNull());
+            WzDbObjectPtr layer = id.openOrThrow(WzDb::kForWrite);
+            c.apply(*checkedCast<WzDbLayerTableRecord>(layer.get()));
+            (k == 0 ? alone : shared).model->onModified(layer.get(), nullptr);
+        }
+        frame(alone);
+        frame(shared);
+        sbcExpectSame(alone.view->primitives(), shared.view->primitives());
+    }
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+// "N" holding an array of specks is inserted twice in "P", once turned a
+// quarter, and "P" is inserted five times as tall (and mirrored): the
+// two inserts of "N" share a key, but the steps of the grid measure
+// otherwise in the world under each, so the grid drawn differs; the shared
+// device draws what the plain device draws.
+TEST_F(SharedBlockContentsTest, AnArrayOfSpecksUnderATallerOuterInsertDrawsWhatThePlainInsertsDraw)
+{
+    for (const WzGeScale3d& scale : {WzGeScale3d(1, 5, 1), WzGeScale3d(-1, 5, 1)})
+    {
+        SCOPED_TRACE(std::to_string(scale.sx) + " by " + std::to_string(scale.sy));
+        const auto grid = []
+        {
+            WzDbMInsertBlockPtr array = WzDbMInsertBlock::createObject();
+            array->setColumns(50);
+            array->setRows(40);
+            array->setColumnSpacing(0.01);
+            array->setRowSpacing(0.02);
+            return WzDbBlockReferencePtr(array);
+        };
+        const auto drawing = [&](WzDbDatabase& db, int)
+        {
+            sbcNestedDrawing(db, {}, 0.001, grid);
+            WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForWrite);
+            const WzDbObjectId n = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"N"));
+            WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
+            record->setName(WzString(u"P"));
+            const WzDbObjectId outer = checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
+            for (const double turn : {0.0, M_PI / 2})
+            {
+                WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
+                insert->setBlockTableRecord(n);
+                insert->setPosition(WzGePoint3d(turn == 0.0 ? 0 : 6, 0, 0));
+                insert->setRotation(turn);
+                record->appendEntity(insert.get());
+            }
+            WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+            WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
+            insert->setBlockTableRecord(outer);
+            insert->setPosition(WzGePoint3d(2, -4, 0));
+            insert->setScaleFactors(scale);
+            checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(insert.get());
+        };
+        SbcPair p = pairOf(drawing);
+        ASSERT_TRUE(p.dbs[0]);
+        SbcShown alone = show(p.contexts[0].get(), false);
+        SbcShown shared = show(p.contexts[1].get(), true);
+        ASSERT_TRUE(alone.model && shared.model);
+        sbcExpectSame(alone.view->primitives(), shared.view->primitives());
     }
 }
 }  // namespace layouttest
