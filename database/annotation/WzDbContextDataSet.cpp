@@ -10,6 +10,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/host/WzMutex.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/objects/WzRxClass.h"
 #include "runtime/objects/WzRxDictionary.h"
@@ -278,7 +279,17 @@ WzResult WzDbContextDataSet::writeToExtensionDictionary(WzDbObject* pObject)
 
 void WzDbContextDataSet::readFromExtensionDictionary(const WzDbObject* pObject)
 {
-    m_bRead = true;
+    // Read once, also when it fails part way; marked read when it ends.
+    struct Reading
+    {
+        WzDbContextDataSet& set;
+        explicit Reading(WzDbContextDataSet& s) : set(s) { set.m_bReading = true; }
+        ~Reading()
+        {
+            set.m_bReading = false;
+            set.setRead();
+        }
+    } reading(*this);
     const WzDbObjectId extId = pObject->extensionDictionary();
     WzDbObjectPtr pExtObject;
     if (extId.isNull() || extId.openObject(pExtObject, WzDb::kForRead, false) != eOk) return;
@@ -359,7 +370,7 @@ WzResult WzDbContextDataSet::readFromFiler(WzDbObject*, WzDbDwgFiler* pFiler)
         return dropIds ? WzDbObjectId() : id;
     };
     m_collections.clear();
-    m_bRead = true;
+    setRead();
     m_managerDictionaryId = readId();
     const std::int32_t lists = pFiler->readInt32();
     WzRxDictionary* pClasses = rxClassDictionaryPointer();
@@ -401,6 +412,11 @@ WzDbContextDataSet* wzContextDataSet(const WzDbObject* pObject)
     WzDbDatabase* pDb = pObject->database();
     // While the file is read the storage may not be there yet.
     if (!pDb || pDb->impl()->isReadingFile()) return pSet;
+    // Workers drawing one object (an insert nested in several blocks) ask
+    // for its set at once: one reads the storage while the others wait.
+    static WzMutexAux s_readLock;
+    const WzMutexGuard hold(s_readLock);
+    if (pSet->isRead() || pSet->isBeingRead()) return pSet;
     try
     {
         pSet->readFromExtensionDictionary(pObject);

@@ -6,6 +6,7 @@
 // between memory and that storage, and its compact form in the DWG filers
 // that copy objects in memory.
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -111,14 +112,19 @@ public:
     // class throws WzError_NotThatKindOfClass.
     WzResult readFromFiler(WzDbObject* pEntity, WzDbDwgFiler* pFiler);
 
-    // Whether the storage has been read since the object came from a file.
-    bool isRead() const noexcept { return m_bRead; }
-    void setRead() noexcept { m_bRead = true; }
+    // Whether the storage has been read since the object came from a file
+    // (set once the lists are filled: other threads may then read them).
+    bool isRead() const noexcept { return m_bRead.load(std::memory_order_acquire); }
+    void setRead() noexcept { m_bRead.store(true, std::memory_order_release); }
+    // Whether this thread fills the lists now (what it opens meanwhile may
+    // ask for the set again).
+    bool isBeingRead() const noexcept { return m_bReading; }
 
 private:
     std::map<WzString, std::unique_ptr<WzDbContextDataList>, WzContextNameLess> m_collections;
     WzDbObjectId m_managerDictionaryId;
-    bool m_bRead = false;
+    std::atomic<bool> m_bRead{false};
+    bool m_bReading = false;
 
 public:
     using Map = decltype(m_collections);
