@@ -16,10 +16,9 @@
 #include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "gs/support/GsPrimitiveCompare.h"
-#include "gs/support/GsTestThreadPool.h"
 #include "gs/support/GsVectorView.h"
 #include "render/layout/WzDbLayoutViews.h"
-#include "tests/render/layout/LayoutFixture.h"
+#include "tests/render/cache/RegenWorkersFixture.h"
 
 namespace layouttest
 {
@@ -41,28 +40,14 @@ void wioLines(WzDbDatabase& db, int count)
 }
 }  // namespace
 
-class WorkersIndexOrderTest : public LayoutHelperTest
+class WorkersIndexOrderTest : public RegenWorkersLayoutTest
 {
 protected:
-    void SetUp() override
-    {
-        gstest::GsRecordingModule::s_vectorViews = true;
-        LayoutHelperTest::SetUp();
-        gstest::installTestThreadPool(4);
-    }
-    void TearDown() override
-    {
-        LayoutHelperTest::TearDown();
-        gstest::removeTestThreadPool();
-        gstest::GsRecordingModule::s_vectorViews = false;
-    }
-
     // The lines' frame in a wireframe view with the given workers.
     std::vector<gstest::GsPrimitive> frame(std::uint32_t workers, std::uint32_t* pThreads)
     {
         const WzDbDatabasePtr db = newDatabase();
         if (!db) return {};
-        // Kept while the frames that name its objects are compared.
         m_dbs.push_back(db);
         wioLines(*db, 48);
         const WzGiContextForDbDatabasePtr context = newContext(db.get());
@@ -91,21 +76,8 @@ protected:
         *pThreads = pDevice->mtThreadCount();
         return pView->primitives();
     }
-    // Each frame draws a database of its own, made alike: the ids of the
-    // second name the objects of the first's with the same handles.
-    static void expectSamePrimitive(const gstest::GsPrimitive& expected, gstest::GsPrimitive actual)
-    {
-        const auto handle = [](const WzDbObjectId& id) { return id.isNull() ? 0 : id.handleRef().value(); };
-        EXPECT_EQ(handle(actual.traits.m_layerId), handle(expected.traits.m_layerId));
-        EXPECT_EQ(handle(actual.traits.m_linetypeId), handle(expected.traits.m_linetypeId));
-        actual.traits.m_layerId = expected.traits.m_layerId;
-        actual.traits.m_linetypeId = expected.traits.m_linetypeId;
-        actual.traits.m_materialId = expected.traits.m_materialId;
-        actual.traits.m_plotStyleNameId = expected.traits.m_plotStyleNameId;
-        actual.traits.m_visualStyleId = expected.traits.m_visualStyleId;
-        gstest::expectSamePrimitive(expected, actual);
-    }
-
+    // Each frame draws a database of its own, kept while the frames that
+    // name its objects are compared.
     std::vector<WzDbDatabasePtr> m_dbs;
 };
 
@@ -119,13 +91,14 @@ TEST_F(WorkersIndexOrderTest, FourWorkersDrawTheLinesInTheOrderOfOneThread)
     for (int run = 0; run < 3; ++run)
     {
         SCOPED_TRACE("run " + std::to_string(run));
-        const std::vector<gstest::GsPrimitive> four = frame(4, &threads);
+        std::vector<gstest::GsPrimitive> four = frame(4, &threads);
         EXPECT_EQ(threads, 4u);
         ASSERT_EQ(four.size(), one.size());
         for (std::size_t i = 0; i < one.size(); ++i)
         {
             SCOPED_TRACE("primitive " + std::to_string(i));
-            expectSamePrimitive(one[i], four[i]);
+            EXPECT_EQ(idsDiffer(one[i], four[i]), std::string());
+            gstest::expectSamePrimitive(one[i], four[i]);
             if (HasFailure()) return;
         }
     }
