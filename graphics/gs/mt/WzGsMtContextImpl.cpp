@@ -54,7 +54,11 @@ bool WzGsMtContextImpl::prepare()
     m_viewport = m_container.viewportIndexFor(pView, false);
     m_pRecord = m_container.getVpData(m_viewport, true);
     WzGsContainerNode::VpData* r = m_pRecord;
-    if (r) m_pSpatialIndex = r->spatialIndex.get();
+    if (r && r->spatialIndex)
+    {
+        m_pListOrderIndex = WzRxObjectImpl<WzGsMtListOrderIndex>::createObject(*r->spatialIndex);
+        m_pSpatialIndex = m_pListOrderIndex.get();
+    }
     if (!r || ((r->flags & WzGsContainerNode::VpData::kValid) && r->entityCount == 0)) return false;
     WzGsMtServices* pServices = mtServicesOf(*pDevice);
     if (!pServices || !pServices->threadPool) return false;
@@ -166,6 +170,18 @@ void WzGsMtContextImpl::finishRun() noexcept
         m_registered = false;
     }
     if (m_pRun) m_pRun->finish();
+    if (m_pListOrderIndex && m_pRecord)
+    {
+        try
+        {
+            m_pListOrderIndex->flushInListOrder(m_pRecord->firstEntity, m_pRecord->entityCount, m_viewport);
+        }
+        catch (...)
+        {
+            // Out of memory, as a worker's own insertion could have met:
+            // the run's other clean-up still happens.
+        }
+    }
     if (m_pMultithreadedDb)
     {
         if (WzGsBaseModel* pModel = m_container.baseModel())

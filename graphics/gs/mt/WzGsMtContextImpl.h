@@ -13,6 +13,7 @@
 
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/mt/WzGsMtContext.h"
+#include "graphics/gs/mt/WzGsMtListOrderIndex.h"
 #include "graphics/gs/mt/WzGsMtScheduler.h"
 #include "graphics/gs/mt/WzGsMtThreadRun.h"
 
@@ -112,7 +113,10 @@ private:
     WzGsBaseVectorizeView* m_pView = nullptr;
     std::uint32_t m_viewport = 0;
     WzGsContainerNode::VpData* m_pRecord = nullptr;
+    // The index the workers insert into: the container's, through the
+    // holder that puts their nodes in in list order when the run ends.
     WzSiSpatialIndex* m_pSpatialIndex = nullptr;
+    WzSmartPtr<WzGsMtListOrderIndex> m_pListOrderIndex;
     std::vector<Worker> m_workers;
     std::unique_ptr<WzGsMtScheduler> m_pScheduler;
     std::unique_ptr<WzGsMtThreadRun> m_pRun;
