@@ -277,16 +277,26 @@ protected:
         s.helper->update();
         return s;
     }
-    // The active view of the model space made to show (-4, -3) to (8, 5).
-    void frameAroundTheOrigin(WzDbDatabase* pDb)
+    // The model space shown from (-4, -3) to (8, 5) through a new context,
+    // block references drawn whole: what is drawn.
+    std::vector<gstest::GsPrimitive> drawnWholeAroundTheOrigin(WzDbDatabase* pDb,
+                                                               WzGiContextForDbDatabasePtr& context)
     {
         const std::vector<WzDbObjectId> active = activeRecords(pDb);
-        ASSERT_EQ(active.size(), 1u);
-        WzDbObjectPtr p = active.front().openOrThrow(WzDb::kForWrite);
-        const WzSmartPtr<WzDbViewportTableRecord> pRecord = checkedCast<WzDbViewportTableRecord>(p.get());
-        pRecord->setCenterPoint(WzGePoint2d(2.0, 1.0));
-        pRecord->setHeight(8.0);
-        pRecord->setWidth(12.0);
+        EXPECT_EQ(active.size(), 1u);
+        if (active.size() != 1) return {};
+        {
+            WzDbObjectPtr p = active.front().openOrThrow(WzDb::kForWrite);
+            const WzSmartPtr<WzDbViewportTableRecord> pRecord = checkedCast<WzDbViewportTableRecord>(p.get());
+            pRecord->setCenterPoint(WzGePoint2d(2.0, 1.0));
+            pRecord->setHeight(8.0);
+            pRecord->setWidth(12.0);
+        }
+        context = newContext(pDb);
+        context->enableGsModel(true);
+        BrdShown a = show(context.get(), false);
+        EXPECT_TRUE(a.view);
+        return a.view ? a.view->primitives() : std::vector<gstest::GsPrimitive>();
     }
 };
 
@@ -529,16 +539,9 @@ TEST_F(BlockReferenceNodesDrawingTest, BlocksInsertingThemselvesDrawEachLevelOnc
         }
         const WzDbObjectId topInsert = brdInsert(space, top, 0.0);
         // Model space shown around every level.
-        frameAroundTheOrigin(db.get());
-        if (HasFatalFailure()) return;
-        const WzGiContextForDbDatabasePtr context = newContext(db.get());
-        context->enableGsModel(true);
-        std::vector<gstest::GsPrimitive> plain;
-        {
-            BrdShown a = show(context.get(), false);
-            ASSERT_TRUE(a.view);
-            plain = a.view->primitives();
-        }
+        WzGiContextForDbDatabasePtr context;
+        const std::vector<gstest::GsPrimitive> plain = drawnWholeAroundTheOrigin(db.get(), context);
+        ASSERT_TRUE(context);
         BrdShown b = show(context.get(), true);
         ASSERT_TRUE(b.view);
         ASSERT_TRUE(b.model);
@@ -596,16 +599,9 @@ TEST_F(BlockReferenceNodesDrawingTest, AChainPastTheNestingCapDrawsAsWithoutWhic
                 brdInsert(space, chain.back(), 0.0);
             else
                 brdInsert(space, chain[20], 5.0);
-        frameAroundTheOrigin(db.get());
-        if (HasFatalFailure()) return;
-        const WzGiContextForDbDatabasePtr context = newContext(db.get());
-        context->enableGsModel(true);
-        std::vector<gstest::GsPrimitive> plain;
-        {
-            BrdShown a = show(context.get(), false);
-            ASSERT_TRUE(a.view);
-            plain = a.view->primitives();
-        }
+        WzGiContextForDbDatabasePtr context;
+        const std::vector<gstest::GsPrimitive> plain = drawnWholeAroundTheOrigin(db.get(), context);
+        ASSERT_TRUE(context);
         // Two draws a level (the insert, its block) within the cap.
         EXPECT_GE(plain.size(), 21u + 30u);
         EXPECT_LT(plain.size(), 21u + 33u);
