@@ -1247,6 +1247,7 @@ void grantOwnContentOf(const WzGiDrawable* pDrawable, std::uint32_t flags, const
 void WzGiBaseVectorizer::draw(WzGiDrawable* pDrawable)
 {
     if (!pDrawable || regenAbort() || m_pModelToView->isClippedAway()) return;
+    noteNesting(m_depth + 1);
     // Drawing data may nest without end or insert itself.
     if (m_depth >= kMaxNesting)
     {

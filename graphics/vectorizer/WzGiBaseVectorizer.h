@@ -178,6 +178,17 @@ public:
     // Nested drawables left out: already being drawn (a cycle) or too deep.
     std::uint32_t skippedCycles() const noexcept { return m_skippedCycles; }
     std::uint32_t skippedTooDeep() const noexcept { return m_skippedTooDeep; }
+    // The depth of nested drawables being drawn, and the deepest a nested
+    // drawable was asked to be drawn at (past kMaxNesting: it was left out).
+    // Recordings replayed in place of a drawing raise the deepest by what
+    // their drawing reached, so that it stays what drawing whole would do.
+    int nestingDepth() const noexcept { return m_depth; }
+    int deepestNesting() const noexcept { return m_deepestNesting; }
+    void setDeepestNesting(int depth) noexcept { m_deepestNesting = depth; }
+    void noteNesting(int depth) noexcept
+    {
+        if (depth > m_deepestNesting) m_deepestNesting = depth;
+    }
     // Drawables passed over because the context's work budget was spent.
     std::uint64_t skippedOverBudget() const noexcept { return m_skippedOverBudget; }
     // Shells and meshes dropped because their data did not hold.
@@ -403,6 +414,7 @@ protected:
     WzGiByBlockSaveState* m_pTopSaveState = nullptr;
     bool m_fullReset = true;
     int m_depth = 0;
+    int m_deepestNesting = 0;
     // The depth of the outermost entity being drawn (one of the drawing's
     // own), 0 while none is; what lies below it is copies.
     int m_ownDepth = 0;

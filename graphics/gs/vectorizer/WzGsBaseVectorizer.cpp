@@ -1346,6 +1346,7 @@ void WzGsBaseVectorizer::draw(WzGiDrawable* pDrawable)
         // and reported instead of dropped in silence.
         if (m_depth >= kMaxDrawNesting)
         {
+            noteNesting(m_depth + 1);
             reportDrawableError(id, WzError(eOutOfRange));
             return;
         }

@@ -277,6 +277,27 @@ protected:
         s.helper->update();
         return s;
     }
+    // The model space shown from (-4, -3) to (8, 5) through a new context,
+    // block references drawn whole: what is drawn.
+    std::vector<gstest::GsPrimitive> drawnWholeAroundTheOrigin(WzDbDatabase* pDb,
+                                                               WzGiContextForDbDatabasePtr& context)
+    {
+        const std::vector<WzDbObjectId> active = activeRecords(pDb);
+        EXPECT_EQ(active.size(), 1u);
+        if (active.size() != 1) return {};
+        {
+            WzDbObjectPtr p = active.front().openOrThrow(WzDb::kForWrite);
+            const WzSmartPtr<WzDbViewportTableRecord> pRecord = checkedCast<WzDbViewportTableRecord>(p.get());
+            pRecord->setCenterPoint(WzGePoint2d(2.0, 1.0));
+            pRecord->setHeight(8.0);
+            pRecord->setWidth(12.0);
+        }
+        context = newContext(pDb);
+        context->enableGsModel(true);
+        BrdShown a = show(context.get(), false);
+        EXPECT_TRUE(a.view);
+        return a.view ? a.view->primitives() : std::vector<gstest::GsPrimitive>();
+    }
 };
 
 TEST_F(BlockReferenceNodesDrawingTest, EveryDrawingWithInsertsDrawsTheSamePrimitivesWithReferenceNodes)
@@ -518,23 +539,9 @@ TEST_F(BlockReferenceNodesDrawingTest, BlocksInsertingThemselvesDrawEachLevelOnc
         }
         const WzDbObjectId topInsert = brdInsert(space, top, 0.0);
         // Model space shown around every level.
-        {
-            const std::vector<WzDbObjectId> active = activeRecords(db.get());
-            ASSERT_EQ(active.size(), 1u);
-            WzDbObjectPtr p = active.front().openOrThrow(WzDb::kForWrite);
-            const WzSmartPtr<WzDbViewportTableRecord> pRecord = checkedCast<WzDbViewportTableRecord>(p.get());
-            pRecord->setCenterPoint(WzGePoint2d(2.0, 1.0));
-            pRecord->setHeight(8.0);
-            pRecord->setWidth(12.0);
-        }
-        const WzGiContextForDbDatabasePtr context = newContext(db.get());
-        context->enableGsModel(true);
-        std::vector<gstest::GsPrimitive> plain;
-        {
-            BrdShown a = show(context.get(), false);
-            ASSERT_TRUE(a.view);
-            plain = a.view->primitives();
-        }
+        WzGiContextForDbDatabasePtr context;
+        const std::vector<gstest::GsPrimitive> plain = drawnWholeAroundTheOrigin(db.get(), context);
+        ASSERT_TRUE(context);
         BrdShown b = show(context.get(), true);
         ASSERT_TRUE(b.view);
         ASSERT_TRUE(b.model);
@@ -561,6 +568,46 @@ TEST_F(BlockReferenceNodesDrawingTest, BlocksInsertingThemselvesDrawEachLevelOnc
         {
             EXPECT_EQ(brdListed(*pTop, 8), c.listed);
         }
+    }
+}
+
+// A chain of 40 nested blocks, inserted whole (80 levels, past the
+// vectorizer's cap of 64) and by its 21st block (within it). Drawn whole,
+// the deep insert ends at the cap and the shallow one draws all its 21
+// lines. Through reference nodes sharing their blocks' recordings, a block
+// recorded whole for the shallow insert is not played where the deep one
+// reaches it past the cap, and one recorded cut off at the cap for the deep
+// insert is not played for the shallow one: the same primitives whichever
+// insert comes first.
+TEST_F(BlockReferenceNodesDrawingTest, AChainPastTheNestingCapDrawsAsWithoutWhicheverOfItsInsertsComesFirst)
+{
+    for (const bool deepFirst : {false, true})
+    {
+        SCOPED_TRACE(deepFirst ? "deep insert first" : "shallow insert first");
+        const WzDbDatabasePtr db = newDatabase();
+        ASSERT_TRUE(db);
+        std::vector<WzDbObjectId> chain{brdLineBlock(*db, u"D0")};
+        for (int k = 1; k < 40; ++k)
+        {
+            const std::string digits = std::to_string(k);
+            chain.push_back(brdLineBlock(*db, u"D" + std::u16string(digits.begin(), digits.end())));
+            brdInsert(chain.back(), chain[std::size_t(k) - 1], 0.01);
+        }
+        const WzDbObjectId space = db->modelSpaceBlockId();
+        for (int k = 0; k < 2; ++k)
+            if ((k == 0) == deepFirst)
+                brdInsert(space, chain.back(), 0.0);
+            else
+                brdInsert(space, chain[20], 5.0);
+        WzGiContextForDbDatabasePtr context;
+        const std::vector<gstest::GsPrimitive> plain = drawnWholeAroundTheOrigin(db.get(), context);
+        ASSERT_TRUE(context);
+        // Two draws a level (the insert, its block) within the cap.
+        EXPECT_GE(plain.size(), 21u + 30u);
+        EXPECT_LT(plain.size(), 21u + 33u);
+        BrdShown b = show(context.get(), true);
+        ASSERT_TRUE(b.view);
+        EXPECT_EQ(brdDiffering(plain, b.view->primitives(), 1e-9 * brdSize(plain)), 0u);
     }
 }
 

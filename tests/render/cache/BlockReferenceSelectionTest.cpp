@@ -548,10 +548,13 @@ TEST_F(BlockReferenceSelectionTest, HostileInsertsTellTheSamePathsThroughTheirNo
     std::vector<WzStaticRxObject<BrsReactor>> told[2] = {std::vector<WzStaticRxObject<BrsReactor>>(cases.size() + 1),
                                                          std::vector<WzStaticRxObject<BrsReactor>>(cases.size() + 1)};
     std::size_t drawn[2] = {0, 0};
+    // Everything drawn: the deep chain ends at the same level either way.
+    std::size_t primitives[2] = {0, 0};
     for (const bool nodes : {false, true})
     {
         const Shown s = show(nodes, !perCell, WzGePoint3d(12950, -700, 0), WzGePoint3d(13800, -500, 0));
         ASSERT_TRUE(s.model);
+        primitives[nodes] = s.view->primitives().size();
         // The arrays of spacing not a number: the first cell of one, the
         // first column (two rows) of the other.
         const WzGeMatrix3d toWorld = s.view->worldToDeviceMatrix().inverse();
@@ -577,6 +580,7 @@ TEST_F(BlockReferenceSelectionTest, HostileInsertsTellTheSamePathsThroughTheirNo
     }
     EXPECT_EQ(drawn[0], 3u);
     EXPECT_EQ(drawn[1], drawn[0]);
+    EXPECT_EQ(primitives[1], primitives[0]);
     for (std::size_t k = 0; k <= cases.size(); ++k)
     {
         SCOPED_TRACE(k < cases.size() ? cases[k].what : "crossing over a frame not drawn again");

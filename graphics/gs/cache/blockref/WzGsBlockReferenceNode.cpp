@@ -389,9 +389,11 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
         // another reference may play: this one draws its own.
         if (!pShared->lastUpdateYielded() && !pShared->aborted())
         {
-            if (!pShared->lastPlacementSensitive()) return;
-            // The block's entities asked where they stand: no placement can
-            // carry them over, and its references draw their own.
+            if (!pShared->lastPlacementSensitive() && !pShared->lastNestedTooDeep()) return;
+            // The block's entities asked where they stand, or nest so deep
+            // that where the reference stands decides how much of them is
+            // drawn: no placement can carry them over, and its references
+            // draw their own.
             if (m_pBlockNode) m_pBlockNode->setSharingDisabled(true);
         }
         extents = WzGeExtents3d();

@@ -11,6 +11,7 @@
 #include "graphics/gs/mt/WzGsMtContextImpl.h"
 #include "graphics/gs/mt/WzGsMtQueue.h"
 #include "graphics/gs/view/WzGsViewBase.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
 
 // What a thread waits for: the definition whose build another worker runs.
 struct WzGsSdWaiter
@@ -74,6 +75,12 @@ WzGsSharedRefDefinition::UnitParking::~UnitParking()
 }
 
 WzGsSharedRefDefinition::~WzGsSharedRefDefinition() = default;
+
+WzGsSharedRefDefinition::Nesting WzGsSharedRefDefinition::nesting() noexcept
+{
+    WzMutexGuard guard(m_lock);
+    return m_nesting;
+}
 
 WzGsMtQueue* WzGsSharedRefDefinition::waitQueue() const noexcept
 {
@@ -306,8 +313,25 @@ void WzGsSharedRefDefinition::update(WzGsUpdateContext& context, WzGsBaseModel& 
     WzGeExtents3d extents;
     std::int32_t lineweight = 0;
     std::uint32_t aware = 0;
-    m_impl->update(context, model, pBlock, extents, lineweight, aware);
     WzGsCacheVectorizer& vect = context.vectorizer();
+    // The deepest level the content's own drawing reaches, measured apart
+    // from what the enclosing drawing reached before, which keeps the more.
+    WzGiBaseVectorizer& gi = vect.giVectorizer();
+    const int base = gi.nestingDepth();
+    const int outerDeepest = gi.deepestNesting();
+    gi.setDeepestNesting(base);
+    struct DeepestBack
+    {
+        WzGiBaseVectorizer& gi;
+        int outer;
+        ~DeepestBack() { gi.noteNesting(outer); }
+    } deepestBack{gi, outerDeepest};
+    m_impl->update(context, model, pBlock, extents, lineweight, aware);
+    {
+        WzMutexGuard guard(m_lock);
+        m_nesting.levels = gi.deepestNesting() - base;
+        m_nesting.cut = gi.deepestNesting() > WzGiBaseVectorizer::kMaxNesting;
+    }
     if (vect.passAborted())
     {
         scope.state().setShareable(false);

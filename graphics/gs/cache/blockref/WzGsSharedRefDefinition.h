@@ -149,6 +149,17 @@ public:
         m_maxLineweight = maxLineweightIndex;
     }
     std::uint32_t maxLineweightIndex() const noexcept { return m_maxLineweight; }
+    // How many levels of nested drawables below the block the content's
+    // drawing went down; cut when it went past the vectorizer's nesting
+    // limit, so that it holds less than the block draws elsewhere. Played
+    // where those levels would pass the limit, it would show what drawing
+    // there leaves out.
+    struct Nesting
+    {
+        int levels = 0;
+        bool cut = false;
+    };
+    Nesting nesting() noexcept;
     // 0: unowned; else who claimed it (the culling test claims with 1).
     std::uint32_t owner() const noexcept { return m_owner.load(std::memory_order_acquire); }
     void setOwner(std::uint32_t owner) noexcept { m_owner.store(owner, std::memory_order_release); }
@@ -215,6 +226,7 @@ private:
     WzGsAwareFlagsArray m_viewWords;
     WzGeExtents3d m_extents;
     std::uint32_t m_maxLineweight = 0;
+    Nesting m_nesting;
     bool m_keptForReuse = false;
     // Claimed under the lock, read by any worker choosing an implementation.
     std::atomic<std::uint32_t> m_owner{0};

@@ -277,6 +277,9 @@ void WzGsSharedReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& 
     const std::uint32_t viewIndex = context.view() ? context.view()->viewportIndexFor(&model) : 0;
     m_yielded = false;
     m_lastSensitive = false;
+    m_lastTooDeep = false;
+    WzGiBaseVectorizer& gi = context.vectorizer().giVectorizer();
+    const int depth = gi.nestingDepth();
     // Workers of a multithreaded regeneration meeting one content at once:
     // one builds it, the others wait for its build and take it as built.
     const WzSmartPtr<WzGsSharedRefDefinition> held = m_definition;
@@ -307,6 +310,16 @@ void WzGsSharedReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& 
     }
     m_lastSensitive = (seen.aware & kSrAwarePlaced) != 0 && !seen.unset;
     if (!seen.valid) return;
+    // Played here, the content stands for its drawing at this depth: what
+    // that drawing would reach counts for the drawing around it.
+    const WzGsSharedRefDefinition::Nesting nesting = held->nesting();
+    const int reached = depth + nesting.levels;
+    gi.noteNesting(reached);
+    if (nesting.cut || reached > WzGiBaseVectorizer::kMaxNesting)
+    {
+        m_lastTooDeep = true;
+        return;
+    }
     aware = seen.aware;
     lineweight = std::int32_t(seen.maxLineweightIndex);
     if (!placeExtents(context.vectorizer(), seen.extents, extents, false)) extents = WzGeExtents3d();

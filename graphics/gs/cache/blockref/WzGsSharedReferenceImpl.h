@@ -54,6 +54,11 @@ public:
     // The last update found the content placement sensitive (as above,
     // answered while the definition was held).
     bool lastPlacementSensitive() const noexcept { return m_lastSensitive; }
+    // The last update found the content nested too deep for where the
+    // reference stands (drawn here it would be cut off at the vectorizer's
+    // nesting limit), or cut off where it was recorded: it is not what the
+    // reference draws, and the reference draws its contents itself.
+    bool lastNestedTooDeep() const noexcept { return m_lastTooDeep; }
     // The last update met the definition built by a worker that waits,
     // through others, on this one (blocks inserting each other): nothing was
     // recorded or answered, and the reference draws its contents itself.
@@ -131,5 +136,6 @@ private:
     // The view index of the model the last recording was made for.
     std::uint32_t m_recordViewIndex = 0;
     bool m_lastSensitive = false;
+    bool m_lastTooDeep = false;
     bool m_yielded = false;
 };
