@@ -250,6 +250,21 @@ protected:
         }
         return p;
     }
+    // A change to the layer named in both databases, each device's model
+    // told of it (these databases tell no model of their changes).
+    void changeLayerOfBoth(const SbcPair& pair, SbcShown& alone, SbcShown& shared, const char16_t* name,
+                           const std::function<void(WzDbLayerTableRecord&)>& apply)
+    {
+        for (int k = 0; k < 2; ++k)
+        {
+            WzDbObjectPtr table = pair.dbs[k]->layerTableId().openOrThrow(WzDb::kForRead);
+            const WzDbObjectId id = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(name));
+            ASSERT_FALSE(id.isNull());
+            WzDbObjectPtr layer = id.openOrThrow(WzDb::kForWrite);
+            apply(*checkedCast<WzDbLayerTableRecord>(layer.get()));
+            (k == 0 ? alone : shared).model->onModified(layer.get(), nullptr);
+        }
+    }
     const WzGsBlockNode* blockNode(const WzGsBaseModel& model) const
     {
         for (const WzGsNode* p = model.firstNode(WzGsNode::kBlockNode); p; p = p->nextNode())
@@ -554,16 +569,8 @@ TEST_F(SharedBlockContentsTest, ALayerChangedBetweenFramesDrawsWhatThePlainInser
     {
         SCOPED_TRACE(c.what);
         const std::vector<gstest::GsPrimitive> before = alone.view->primitives();
-        for (int k = 0; k < 2; ++k)
-        {
-            WzDbObjectPtr table = pair.dbs[k]->layerTableId().openOrThrow(WzDb::kForRead);
-            const WzDbObjectId id = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(c.layer));
-            ASSERT_FALSE(id.isNull());
-            WzDbObjectPtr layer = id.openOrThrow(WzDb::kForWrite);
-            c.apply(*checkedCast<WzDbLayerTableRecord>(layer.get()));
-            // This database tells no model of its changes: told here.
-            (k == 0 ? alone : shared).model->onModified(layer.get(), nullptr);
-        }
+        changeLayerOfBoth(pair, alone, shared, c.layer, c.apply);
+        if (HasFatalFailure()) return;
         frame(alone);
         frame(shared);
         sbcExpectSame(alone.view->primitives(), shared.view->primitives());
@@ -1447,15 +1454,8 @@ TEST_F(SharedBlockContentsTest, ALayerOfANestedInsertChangedDrawsWhatThePlainIns
     for (const Change& c : changes)
     {
         SCOPED_TRACE(c.what);
-        for (int k = 0; k < 2; ++k)
-        {
-            WzDbObjectPtr table = pair.dbs[k]->layerTableId().openOrThrow(WzDb::kForRead);
-            const WzDbObjectId id = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"Inner"));
-            ASSERT_FALSE(id.isNull());
-            WzDbObjectPtr layer = id.openOrThrow(WzDb::kForWrite);
-            c.apply(*checkedCast<WzDbLayerTableRecord>(layer.get()));
-            (k == 0 ? alone : shared).model->onModified(layer.get(), nullptr);
-        }
+        changeLayerOfBoth(pair, alone, shared, u"Inner", c.apply);
+        if (HasFatalFailure()) return;
         frame(alone);
         frame(shared);
         sbcExpectSame(alone.view->primitives(), shared.view->primitives());
