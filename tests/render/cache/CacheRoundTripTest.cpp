@@ -225,6 +225,43 @@ WzDbObjectId crtAddArrayInsert(WzDbDatabase& db)
     return checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(p.get());
 }
 
+// The model space container's record as the stream holds it, after its
+// kind: its handle, its flag word and handle again, no per-viewport records,
+// the shared record (bits, its list by handles in drawing order, its
+// extents, its largest lineweight) and one awareness word, the view's;
+// nothing after it.
+void crtCheckContainerBytes(WzGsFiler& f, WzGsBaseModel& model, gstest::GsVectorView& view, const WzDbObjectId& space)
+{
+    const std::size_t left = std::size_t(f.sectionBytesLeft());
+    EXPECT_EQ(f.readHandle(), space);
+    const auto flags = std::uint32_t(f.readInt32());
+    EXPECT_EQ(f.readHandle(), space);
+    const WzGiDrawablePtr pSpace = view.userGiContext()->openDrawable(space);
+    auto* pContainer = dynamic_cast<WzGsContainerNode*>(WzGsNode::ofDrawable(pSpace.get(), &model));
+    ASSERT_TRUE(pContainer);
+    EXPECT_EQ(flags, pContainer->flags());
+    EXPECT_EQ(f.readInt32(), 0);
+    EXPECT_TRUE(f.readBool());
+    const WzGsContainerNode::VpData* r = pContainer->getVpData(0, false);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(std::uint32_t(f.readInt32()), r->flags);
+    EXPECT_TRUE(f.readBool());
+    const std::vector<WzGsEntityNode*> list = pContainer->drawList(0);
+    ASSERT_EQ(f.readInt32(), std::int32_t(list.size()));
+    for (const WzGsEntityNode* p : list) EXPECT_EQ(f.readHandle(), p->persistentId());
+    ASSERT_TRUE(f.readBool());
+    for (const double v : {r->extents.minPoint().x, r->extents.minPoint().y, r->extents.minPoint().z,
+                           r->extents.maxPoint().x, r->extents.maxPoint().y, r->extents.maxPoint().z})
+        EXPECT_EQ(f.readDouble(), v);
+    EXPECT_EQ(f.readInt32(), r->maxChildLineweight);
+    ASSERT_EQ(f.readInt32(), 1);
+    EXPECT_EQ(f.readInt32(), 0);
+    EXPECT_EQ(std::uint32_t(f.readInt32()), pContainer->vpAwareness()[view.viewportIndexFor(&model)]);
+    // 20 + 4 + 1 + (4 + 1 + 4 + 8 n + 1 + 48 + 4) + 4 + 8, then the end.
+    EXPECT_EQ(left, 20 + 4 + 1 + (62 + 8 * list.size()) + 4 + 8u);
+    EXPECT_EQ(f.sectionBytesLeft(), 0u);
+}
+
 std::vector<std::uint8_t> crtBytes(WzStreamBuf& s)
 {
     std::vector<std::uint8_t> b(std::size_t(s.size()));
@@ -367,6 +404,7 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
                     for (std::int32_t n = f.readSection(); n >= 0; n = f.readSection(), ++nodes)
                     {
                         ASSERT_EQ(n, WzGsFiler::kNodeSection);
+                        if (f.readInt32() == 1) crtCheckContainerBytes(f, *a.model, *a.view, db->modelSpaceBlockId());
                         f.skipSection();
                     }
                     EXPECT_EQ(nodes, saved.nodes.size());
