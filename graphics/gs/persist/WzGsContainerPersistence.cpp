@@ -5,7 +5,6 @@
 // them. A load reads and checks the whole record before it changes the node.
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <vector>
 
@@ -77,28 +76,6 @@ bool cpViewportOf(const WzGsBaseModel* pModel, const WzGsBaseVectorizeDevice* pD
     return false;
 }
 
-void cpWriteExtents(WzGsFiler& filer, const WzGeExtents3d& e)
-{
-    filer.writeBool(e.isValidExtents());
-    if (e.isValidExtents())
-        for (const double v : {e.minPoint().x, e.minPoint().y, e.minPoint().z, e.maxPoint().x, e.maxPoint().y,
-                               e.maxPoint().z})
-            filer.writeDouble(v);
-}
-
-WzGeExtents3d cpReadExtents(WzGsFiler& filer)
-{
-    if (!filer.readBool()) return WzGeExtents3d();
-    double v[6];
-    for (double& d : v)
-    {
-        d = filer.readDouble();
-        if (!std::isfinite(d)) cpInvalid();
-    }
-    if (v[0] > v[3] || v[1] > v[4] || v[2] > v[5]) cpInvalid();
-    return WzGeExtents3d(WzGePoint3d(v[0], v[1], v[2]), WzGePoint3d(v[3], v[4], v[5]));
-}
-
 // A record as the stream holds it.
 struct CpRecord
 {
@@ -127,7 +104,7 @@ CpRecord cpReadRecord(WzGsFiler& filer)
             if (r.children.back().isNull()) cpInvalid();
         }
     }
-    r.extents = cpReadExtents(filer);
+    r.extents = readGsFiledExtents(filer);
     r.maxLineweight = filer.readInt32();
     if (r.maxLineweight < 0 || r.maxLineweight > kCpMaxLineweight) cpInvalid();
     return r;
@@ -169,7 +146,7 @@ bool WzGsContainerNode::saveRecords(WzGsFiler& filer, const WzGsBaseVectorizeDev
             filer.writeInt32(std::int32_t(listed.size()));
             for (const WzGsEntityNode* p : listed) filer.writeHandle(p->persistentId());
         }
-        cpWriteExtents(filer, r.extents);
+        writeGsFiledExtents(filer, r.extents);
         filer.writeInt32(r.maxChildLineweight);
     };
     if (m_vpData.size() > kCpMaxViews || m_vpAwareness.size() > kCpMaxViews) return false;

@@ -523,12 +523,7 @@ WzGsSharedRefKey ncReadKey(WzGsFiler& filer)
 bool ncSaveDefinition(const WzGsSharedRefDefinition& definition, WzGsFiler& filer, WzGsCacheVectorizer* pContext)
 {
     saveAwareFlags(filer, definition.viewWords());
-    const WzGeExtents3d& e = definition.extents();
-    filer.writeBool(e.isValidExtents());
-    if (e.isValidExtents())
-        for (const double v : {e.minPoint().x, e.minPoint().y, e.minPoint().z, e.maxPoint().x, e.maxPoint().y,
-                               e.maxPoint().z})
-            filer.writeDouble(v);
+    writeGsFiledExtents(filer, definition.extents());
     filer.writeInt32(std::int32_t(definition.maxLineweightIndex()));
     return ncSaveList(*definition.impl(), filer, pContext, 0);
 }
@@ -546,17 +541,7 @@ bool ncLoadDefinition(NcDefinitionRecord& out, WzGsBaseModel& model, WzGsFiler& 
                       WzGsCacheVectorizer* pContext, const WzGsViewImpl* pView)
 {
     loadAwareFlags(filer, out.words);
-    if (filer.readBool())
-    {
-        double v[6];
-        for (double& d : v)
-        {
-            d = filer.readDouble();
-            if (!std::isfinite(d)) throw WzError(eInvalidInput);
-        }
-        if (v[0] > v[3] || v[1] > v[4] || v[2] > v[5]) throw WzError(eInvalidInput);
-        out.extents = WzGeExtents3d(WzGePoint3d(v[0], v[1], v[2]), WzGePoint3d(v[3], v[4], v[5]));
-    }
+    out.extents = readGsFiledExtents(filer);
     const std::int32_t lineweight = filer.readInt32();
     if (lineweight < 0 || lineweight > kNcMaxLineweightIndex) throw WzError(eInvalidInput);
     out.maxLineweightIndex = std::uint32_t(lineweight);
@@ -693,6 +678,28 @@ WzGiDrawablePtr openGsNodeDrawable(const WzGsBaseModel& model, const WzGsViewImp
     if (WzGiContext* pContext = pView ? pView->userGiContext() : nullptr) p = pContext->openDrawable(id);
     if (!p && model.openDrawableFn()) p = model.openDrawableFn()(id);
     return p;
+}
+
+void writeGsFiledExtents(WzGsFiler& filer, const WzGeExtents3d& e)
+{
+    filer.writeBool(e.isValidExtents());
+    if (e.isValidExtents())
+        for (const double v : {e.minPoint().x, e.minPoint().y, e.minPoint().z, e.maxPoint().x, e.maxPoint().y,
+                               e.maxPoint().z})
+            filer.writeDouble(v);
+}
+
+WzGeExtents3d readGsFiledExtents(WzGsFiler& filer)
+{
+    if (!filer.readBool()) return WzGeExtents3d();
+    double v[6];
+    for (double& d : v)
+    {
+        d = filer.readDouble();
+        if (!std::isfinite(d)) throw WzError(eInvalidInput);
+    }
+    if (v[0] > v[3] || v[1] > v[4] || v[2] > v[5]) throw WzError(eInvalidInput);
+    return WzGeExtents3d(WzGePoint3d(v[0], v[1], v[2]), WzGePoint3d(v[3], v[4], v[5]));
 }
 
 std::int32_t gsNodeKindCode(const WzGsNode& node)

@@ -21,6 +21,8 @@
 
 #include <cstdint>
 
+#include "geometry/base/WzGeExtents3d.h"
+
 class WzGsBaseModel;
 class WzGsBaseVectorizeDevice;
 class WzDbObjectId;
@@ -35,6 +37,11 @@ class WzGsViewImpl;
 // the model's own open function; null when it does not open.
 WzSmartPtr<WzGiDrawable> openGsNodeDrawable(const WzGsBaseModel& model, const WzGsViewImpl* pView,
                                             const WzDbObjectId& id);
+
+// Extents as node records file them: whether they are valid, then the two
+// corners. Reading refuses corners not finite or not in order (5).
+void writeGsFiledExtents(WzGsFiler& filer, const WzGeExtents3d& extents);
+WzGeExtents3d readGsFiledExtents(WzGsFiler& filer);
 
 // The kind code of a node in the stream; -1 for a node whose record is not
 // filed.
