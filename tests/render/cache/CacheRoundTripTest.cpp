@@ -666,7 +666,7 @@ TEST_F(CacheRoundTripTest, DamagedSharedDefinitionRecordsEndTheLoadAndTheNextFra
 // cell's frame): one word in six, the column count among them.
 TEST_F(CacheRoundTripTest, DamagedContainerRecordsEndTheLoadAndTheNextFrameStillDraws)
 {
-    damageNodeRecord(1, "drawings/example_2000.dwg", 6);
+    damageNodeRecord(1, "drawings/example_2000.dwg", 4);
 }
 
 // A container record written by hand into a fresh device's container: each
