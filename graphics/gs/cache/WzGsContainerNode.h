@@ -23,6 +23,7 @@
 
 class WzGiDrawable;
 class WzGsBaseModel;
+class WzGsBaseVectorizeDevice;
 class WzGsEntityNode;
 class WzGsLightNode;
 class WzGsCacheVectorizer;
@@ -85,10 +86,25 @@ class WzGsContainerNode : public WzGsNode
     void propagateLayerChanges(WzGsViewImpl* pView);
     // Every listed child is destroyed and deleted by the model.
     void destroy() override;
-    // The lists and view records have no filed form yet: false, so that a
-    // save stops rather than write a container that would load empty.
-    bool saveState(WzGsFiler*, WzGsCacheVectorizer*) const override { return false; }
-    bool loadState(WzGsFiler*, WzGsCacheVectorizer*) override { return false; }
+    // Per viewport (or the shared one) the record's bits, extents and largest
+    // lineweight and its draw list by its children's handles, then the
+    // awareness words. Viewports are filed by the index of the device view
+    // that draws them: a model numbers its viewports anew on every device. A
+    // record comes back stale (the next update lists the children again,
+    // keeping the loaded order) and its children out of its spatial index
+    // until finishLoad; a list whose nodes cannot all be named is filed as
+    // none and rebuilt by that update. A saved viewport no view of the
+    // loading device draws, or a child's drawable that no longer opens,
+    // makes the load false; damage is 5 "Invalid input".
+    bool saveState(WzGsFiler* pFiler, WzGsCacheVectorizer* pContext) const override;
+    bool loadState(WzGsFiler* pFiler, WzGsCacheVectorizer* pContext) override;
+    // The same with the viewports filed by the index of the given device's
+    // views (saveState and loadState take the first device showing the model).
+    bool saveRecords(WzGsFiler& filer, const WzGsBaseVectorizeDevice* pDevice) const;
+    bool loadRecords(WzGsFiler& filer, const WzGsBaseVectorizeDevice* pDevice);
+    // Once every node of a load is there: the listed children with extents
+    // go back into their records' spatial indexes.
+    bool finishLoad(WzGsFiler* pFiler);
 
     // --- children ----------------------------------------------------------------------
     // A drawable drawn by the container's drawable (view given) or added under

@@ -2,7 +2,8 @@
 // colour and output rectangle in a settings section, one section per view
 // (its camera, viewport, border, clipping, lineweight table, settings and
 // frozen layers), one section per model its views draw (the
-// handles of the drawables that name it, then its node runs), then a
+// handles of the drawables that name it, then its node runs, containers
+// after the entities they list), then a
 // trailer section.
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/persist/WzGsNodeChain.h"
 #include "graphics/gs/view/WzGsViewBase.h"
@@ -239,10 +241,12 @@ bool WzGsBaseVectorizeDevice::saveDeviceState(WzGsFiler* pFiler)
             pFiler->writeInt32(static_cast<std::int32_t>(saved.ids.size()));
             for (const WzDbObjectId& id : saved.ids) pFiler->writeHandle(id);
             // Layers first: an entity's recordings name its layers' nodes;
-            // blocks last: a block node names the references that draw it.
+            // containers after the entities their lists name; blocks last: a
+            // block node names the references that draw it.
             if (!saveGsNodesChain(pModel->firstNode(WzGsNode::kLayerNode), *pFiler, nullptr) ||
                 !saveGsNodesChain(pModel->firstNode(WzGsNode::kMaterialNode), *pFiler, nullptr) ||
                 !saveGsNodesChain(pModel->firstNode(WzGsNode::kEntityNode), *pFiler, nullptr) ||
+                !saveGsNodesChain(pModel->firstNode(WzGsNode::kContainerNode), *pFiler, nullptr, this) ||
                 !saveGsNodesChain(pModel->firstNode(WzGsNode::kBlockNode), *pFiler, nullptr))
                 return false;
             pFiler->endSection();
@@ -261,6 +265,9 @@ bool WzGsBaseVectorizeDevice::saveDeviceState(WzGsFiler* pFiler)
 bool WzGsBaseVectorizeDevice::loadDeviceState(WzGsFiler* pFiler)
 {
     if (!pFiler) return canSaveState();
+    // The models whose nodes the stream held, for the steps after the last
+    // section.
+    std::vector<WzGsBaseModel*> loaded;
     for (std::uint32_t n = 0;; ++n)
     {
         if (n == kGsMaxLoadSections) throw WzError(eInvalidInput);
@@ -344,6 +351,7 @@ bool WzGsBaseVectorizeDevice::loadDeviceState(WzGsFiler* pFiler)
             }
             if (!loadGsNodesChain(*pModel, *pFiler, nullptr, pModelView)) return false;
             pFiler->checkSectionEnd();
+            if (std::find(loaded.begin(), loaded.end(), pModel) == loaded.end()) loaded.push_back(pModel);
         }
         else if (tag == WzGsFiler::kDeviceTrailerSection)
         {
@@ -355,5 +363,11 @@ bool WzGsBaseVectorizeDevice::loadDeviceState(WzGsFiler* pFiler)
             pFiler->skipSection();
         }
     }
+    // Every node of the stream is there: the containers index their listed
+    // children again.
+    for (WzGsBaseModel* pModel : loaded)
+        for (WzGsNode* p = pModel->firstNode(WzGsNode::kContainerNode); p; p = p->nextNode())
+            if (auto* pContainer = dynamic_cast<WzGsContainerNode*>(p); pContainer && !pContainer->finishLoad(pFiler))
+                return false;
     return true;
 }

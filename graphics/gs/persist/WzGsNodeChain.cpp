@@ -15,6 +15,7 @@
 #include "gi/WzGiContext.h"
 #include "gi/gsinterface/WzGsFiler.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsLayerNode.h"
 #include "graphics/gs/cache/WzGsLightNode.h"
@@ -34,9 +35,9 @@
 
 namespace
 {
-// Kind codes of the stream (container nodes have a code of their own and
-// no filed record).
+// Kind codes of the stream.
 constexpr std::int32_t kNcBlockKind = 0;
+constexpr std::int32_t kNcContainerKind = 1;
 constexpr std::int32_t kNcLayerKind = 2;
 constexpr std::int32_t kNcEntityKind = 3;
 constexpr std::int32_t kNcMaterialKind = 4;
@@ -67,10 +68,7 @@ bool ncIsReferenceKind(std::int32_t kind) { return kind == kNcReferenceKind || k
 
 WzGiDrawablePtr ncOpen(const WzGsBaseModel& model, const WzGsViewImpl* pView, const WzDbObjectId& id)
 {
-    WzGiDrawablePtr p;
-    if (WzGiContext* pContext = pView ? pView->userGiContext() : nullptr) p = pContext->openDrawable(id);
-    if (!p && model.openDrawableFn()) p = model.openDrawableFn()(id);
-    return p;
+    return openGsNodeDrawable(model, pView, id);
 }
 std::uint32_t ncModelKind(std::int32_t kind)
 {
@@ -418,6 +416,13 @@ bool ncLoadReference(WzGsBlockReferenceNode& node, WzGsBaseModel& model, WzGsFil
 
 bool ncPlaced(const WzGsNode& node)
 {
+    if (const auto* pContainer = dynamic_cast<const WzGsContainerNode*>(&node))
+    {
+        auto& c = const_cast<WzGsContainerNode&>(*pContainer);
+        for (std::uint32_t v = 0; v < c.vpDataCount(); ++v)
+            if (const WzGsContainerNode::VpData* r = c.getVpData(v, false); r && r->firstEntity) return true;
+        return false;
+    }
     const auto* pEntity = dynamic_cast<const WzGsEntityNode*>(&node);
     if (!pEntity) return false;
     for (std::uint32_t v = 0; v < pEntity->linkCount(); ++v)
@@ -518,12 +523,7 @@ WzGsSharedRefKey ncReadKey(WzGsFiler& filer)
 bool ncSaveDefinition(const WzGsSharedRefDefinition& definition, WzGsFiler& filer, WzGsCacheVectorizer* pContext)
 {
     saveAwareFlags(filer, definition.viewWords());
-    const WzGeExtents3d& e = definition.extents();
-    filer.writeBool(e.isValidExtents());
-    if (e.isValidExtents())
-        for (const double v : {e.minPoint().x, e.minPoint().y, e.minPoint().z, e.maxPoint().x, e.maxPoint().y,
-                               e.maxPoint().z})
-            filer.writeDouble(v);
+    writeGsFiledExtents(filer, definition.extents());
     filer.writeInt32(std::int32_t(definition.maxLineweightIndex()));
     return ncSaveList(*definition.impl(), filer, pContext, 0);
 }
@@ -541,17 +541,7 @@ bool ncLoadDefinition(NcDefinitionRecord& out, WzGsBaseModel& model, WzGsFiler& 
                       WzGsCacheVectorizer* pContext, const WzGsViewImpl* pView)
 {
     loadAwareFlags(filer, out.words);
-    if (filer.readBool())
-    {
-        double v[6];
-        for (double& d : v)
-        {
-            d = filer.readDouble();
-            if (!std::isfinite(d)) throw WzError(eInvalidInput);
-        }
-        if (v[0] > v[3] || v[1] > v[4] || v[2] > v[5]) throw WzError(eInvalidInput);
-        out.extents = WzGeExtents3d(WzGePoint3d(v[0], v[1], v[2]), WzGePoint3d(v[3], v[4], v[5]));
-    }
+    out.extents = readGsFiledExtents(filer);
     const std::int32_t lineweight = filer.readInt32();
     if (lineweight < 0 || lineweight > kNcMaxLineweightIndex) throw WzError(eInvalidInput);
     out.maxLineweightIndex = std::uint32_t(lineweight);
@@ -682,11 +672,42 @@ bool ncLoadBlock(WzGsBlockNode& node, WzGsBaseModel& model, WzGsFiler& filer, Wz
 }
 }  // namespace
 
+WzGiDrawablePtr openGsNodeDrawable(const WzGsBaseModel& model, const WzGsViewImpl* pView, const WzDbObjectId& id)
+{
+    WzGiDrawablePtr p;
+    if (WzGiContext* pContext = pView ? pView->userGiContext() : nullptr) p = pContext->openDrawable(id);
+    if (!p && model.openDrawableFn()) p = model.openDrawableFn()(id);
+    return p;
+}
+
+void writeGsFiledExtents(WzGsFiler& filer, const WzGeExtents3d& e)
+{
+    filer.writeBool(e.isValidExtents());
+    if (e.isValidExtents())
+        for (const double v : {e.minPoint().x, e.minPoint().y, e.minPoint().z, e.maxPoint().x, e.maxPoint().y,
+                               e.maxPoint().z})
+            filer.writeDouble(v);
+}
+
+WzGeExtents3d readGsFiledExtents(WzGsFiler& filer)
+{
+    if (!filer.readBool()) return WzGeExtents3d();
+    double v[6];
+    for (double& d : v)
+    {
+        d = filer.readDouble();
+        if (!std::isfinite(d)) throw WzError(eInvalidInput);
+    }
+    if (v[0] > v[3] || v[1] > v[4] || v[2] > v[5]) throw WzError(eInvalidInput);
+    return WzGeExtents3d(WzGePoint3d(v[0], v[1], v[2]), WzGePoint3d(v[3], v[4], v[5]));
+}
+
 std::int32_t gsNodeKindCode(const WzGsNode& node)
 {
     // The exact class: a derived node's record holds more than its base's.
     const std::type_info& t = typeid(node);
     if (t == typeid(WzGsBlockNode)) return kNcBlockKind;
+    if (t == typeid(WzGsContainerNode)) return kNcContainerKind;
     if (t == typeid(WzGsLayerNode)) return kNcLayerKind;
     if (t == typeid(WzGsEntityNode)) return kNcEntityKind;
     if (t == typeid(WzGsLightNode)) return kNcLightKind;
@@ -696,7 +717,8 @@ std::int32_t gsNodeKindCode(const WzGsNode& node)
     return -1;
 }
 
-bool saveGsNodesChain(const WzGsNode* pFirst, WzGsFiler& filer, WzGsCacheVectorizer* pContext)
+bool saveGsNodesChain(const WzGsNode* pFirst, WzGsFiler& filer, WzGsCacheVectorizer* pContext,
+                      const WzGsBaseVectorizeDevice* pDevice)
 {
     if (!filer.isSectionEnabled(WzGsFiler::kNodeSection)) return true;
     // Made at the first block node of the run.
@@ -710,7 +732,10 @@ bool saveGsNodesChain(const WzGsNode* pFirst, WzGsFiler& filer, WzGsCacheVectori
         filer.beginSection(WzGsFiler::kNodeSection);
         filer.writeInt32(kind);
         filer.writeHandle(p->persistentId());
-        if (!p->saveState(&filer, pContext)) return false;
+        // A container files its viewports by the views of the device saved.
+        const auto* pContainer = kind == kNcContainerKind ? static_cast<const WzGsContainerNode*>(p) : nullptr;
+        if (pContainer && pDevice ? !pContainer->saveRecords(filer, pDevice) : !p->saveState(&filer, pContext))
+            return false;
         if (ncIsReferenceKind(kind) && !ncSaveReference(*static_cast<const WzGsBlockReferenceNode*>(p), filer, pContext, 0))
             return false;
         if (kind == kNcBlockKind)
@@ -739,7 +764,7 @@ bool loadGsNodesChain(WzGsBaseModel& model, WzGsFiler& filer, WzGsCacheVectorize
         }
         const std::int32_t kind = filer.readInt32();
         if (kind != kNcLayerKind && kind != kNcEntityKind && kind != kNcLightKind && kind != kNcMaterialKind &&
-            !ncIsReferenceKind(kind) && kind != kNcBlockKind)
+            !ncIsReferenceKind(kind) && kind != kNcBlockKind && kind != kNcContainerKind)
             throw WzError(eInvalidInput);
         const WzDbObjectId id = filer.readHandle();
         if (id.isNull()) throw WzError(eInvalidInput);
@@ -780,7 +805,13 @@ bool loadGsNodesChain(WzGsBaseModel& model, WzGsFiler& filer, WzGsCacheVectorize
             filer.skipSection();
             continue;
         }
-        if (!pNode->loadState(&filer, pContext)) return false;
+        if (kind == kNcContainerKind)
+        {
+            const WzGsBaseVectorizeDevice* pDevice = pView ? pView->device() : model.firstViewDevice();
+            if (!static_cast<WzGsContainerNode*>(pNode)->loadRecords(filer, pDevice)) return false;
+        }
+        else if (!pNode->loadState(&filer, pContext))
+            return false;
         if (ncIsReferenceKind(kind) &&
             !ncLoadReference(*static_cast<WzGsBlockReferenceNode*>(pNode), model, filer, pContext, pView, 0))
             return false;

@@ -21,11 +21,27 @@
 
 #include <cstdint>
 
+#include "geometry/base/WzGeExtents3d.h"
+
 class WzGsBaseModel;
+class WzGsBaseVectorizeDevice;
+class WzDbObjectId;
+class WzGiDrawable;
+template <class T> class WzSmartPtr;
 class WzGsCacheVectorizer;
 class WzGsFiler;
 class WzGsNode;
 class WzGsViewImpl;
+
+// A node's drawable opened by id through the view's drawing context, else
+// the model's own open function; null when it does not open.
+WzSmartPtr<WzGiDrawable> openGsNodeDrawable(const WzGsBaseModel& model, const WzGsViewImpl* pView,
+                                            const WzDbObjectId& id);
+
+// Extents as node records file them: whether they are valid, then the two
+// corners. Reading refuses corners not finite or not in order (5).
+void writeGsFiledExtents(WzGsFiler& filer, const WzGeExtents3d& extents);
+WzGeExtents3d readGsFiledExtents(WzGsFiler& filer);
 
 // The kind code of a node in the stream; -1 for a node whose record is not
 // filed.
@@ -33,7 +49,11 @@ std::int32_t gsNodeKindCode(const WzGsNode& node);
 
 // Writes the nodes of a model list from pFirst on (following the list's
 // next links); false when a node refuses to save (its section stays open).
-bool saveGsNodesChain(const WzGsNode* pFirst, WzGsFiler& filer, WzGsCacheVectorizer* pContext);
+// Containers file their viewports by the views of the device saved (without
+// one, the first device showing the model); a load maps them through the
+// device of the given view.
+bool saveGsNodesChain(const WzGsNode* pFirst, WzGsFiler& filer, WzGsCacheVectorizer* pContext,
+                      const WzGsBaseVectorizeDevice* pDevice = nullptr);
 // Reads node sections until the enclosing section's end (sections of other
 // kinds are passed over). False when a node's drawable no longer opens, it
 // holds a node of another kind or the node refuses its record; a damaged

@@ -356,13 +356,20 @@ TEST_F(NodePersistenceTest, EntityNodesComeBackWithTheirFlagsExtentsLinksAndReco
         EXPECT_FALSE(copy.vpFlag(0, WzGsEntityNode::kInList));
         EXPECT_EQ(copy.flags() & WzGsEntityNode::kExtentsValid, WzGsEntityNode::kExtentsValid);
     }
-    // The block's container has no filed form: its save answers false.
+    // The block's container lists children held by pointer, which no load
+    // could name: its shared record is filed without its list (flag word,
+    // handle, no per-viewport records, the shared record's bits, then no
+    // list), so the next update lists them again.
     const WzGsNode* pContainer = WzGsNode::ofDrawable(block.get(), model.get());
     ASSERT_TRUE(pContainer && pContainer->isContainer());
     MemoryGsFiler f;
     f.beginSection(WzGsFiler::kDeviceModelSection);
-    EXPECT_FALSE(pContainer->saveState(&f, nullptr));
-    EXPECT_TRUE(f.sections[0].values.empty());
+    EXPECT_TRUE(pContainer->saveState(&f, nullptr));
+    const std::vector<MemoryGsFiler::Value>& values = f.sections[0].values;
+    ASSERT_GT(values.size(), 5u);
+    EXPECT_EQ(std::get<std::int32_t>(values[2]), 0);
+    EXPECT_TRUE(std::get<bool>(values[3]));
+    EXPECT_FALSE(std::get<bool>(values[5]));
 }
 
 TEST_F(NodePersistenceTest, AModelLoadedFromItsNodesRecordsWhatHeldListsAndDrawsAsDirectly)

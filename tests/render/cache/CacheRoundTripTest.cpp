@@ -21,10 +21,12 @@
 #include <vector>
 
 #include "database/blockref/WzDbBlockReference.h"
+#include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsLightNode.h"
 #include "graphics/gs/cache/WzGsMaterialNode.h"
@@ -36,6 +38,7 @@
 #include "graphics/gs/persist/WzGsFilerCreator.h"
 #include "graphics/gs/persist/WzGsFilerV100Impl.h"
 #include "graphics/gs/persist/WzGsNodeChain.h"
+#include "gs/support/GsMemoryFiler.h"
 #include "gs/support/GsPrimitiveCompare.h"
 #include "gs/support/GsVectorView.h"
 #include "render/layout/WzDbLayoutViews.h"
@@ -145,6 +148,30 @@ void crtLight(const WzGsLightNode& node, std::vector<std::uint64_t>& out)
     out.push_back(node.traits() != nullptr);
 }
 
+// A container: whether it keeps its lists per viewport, then per record its
+// bits but validity, its children's handles in drawing order, its extents
+// and largest lineweight, and its awareness words but the invalid bit.
+void crtContainer(const WzGsContainerNode& node, std::vector<std::uint64_t>& out)
+{
+    auto& c = const_cast<WzGsContainerNode&>(node);
+    out.push_back((node.flags() & WzGsContainerNode::kPerViewport) != 0);
+    for (std::uint32_t v = 0; v < c.vpDataCount(); ++v)
+    {
+        const WzGsContainerNode::VpData* r = c.getVpData(v, false);
+        out.push_back(r != nullptr);
+        if (!r) continue;
+        out.push_back(r->flags & ~std::uint32_t(WzGsContainerNode::VpData::kValid));
+        for (const WzGsEntityNode* p : c.drawList(v)) out.push_back(p->persistentId().handleRef().value());
+        out.push_back(r->extents.isValidExtents());
+        if (r->extents.isValidExtents())
+            for (const double d : {r->extents.minPoint().x, r->extents.minPoint().y, r->extents.minPoint().z,
+                                   r->extents.maxPoint().x, r->extents.maxPoint().y, r->extents.maxPoint().z})
+                out.push_back(std::bit_cast<std::uint64_t>(d));
+        out.push_back(std::uint64_t(r->maxChildLineweight));
+    }
+    for (const std::uint32_t a : node.vpAwareness()) out.push_back(a & ~WzGsContainerNode::kChildrenInvalid);
+}
+
 // The filed nodes of a model by their drawables' handles, and how many
 // nodes each of its lists holds.
 struct CrtModelState
@@ -173,6 +200,7 @@ CrtModelState crtState(const WzGsBaseModel& model)
             if (const auto* b = dynamic_cast<const WzGsBlockNode*>(p)) crtBlock(*b, c.contents);
             if (const auto* m = dynamic_cast<const WzGsMaterialNode*>(p)) crtMaterial(*m, c.contents);
             if (const auto* l = dynamic_cast<const WzGsLightNode*>(p)) crtLight(*l, c.contents);
+            if (const auto* k = dynamic_cast<const WzGsContainerNode*>(p)) crtContainer(*k, c.contents);
         }
         s.listed.push_back(n);
     }
@@ -195,6 +223,43 @@ WzDbObjectId crtAddArrayInsert(WzDbDatabase& db)
     p->setPosition(WzGePoint3d(1.0, 2.0, 0.0));
     WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
     return checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(p.get());
+}
+
+// The model space container's record as the stream holds it, after its
+// kind: its handle, its flag word and handle again, no per-viewport records,
+// the shared record (bits, its list by handles in drawing order, its
+// extents, its largest lineweight) and one awareness word, the view's;
+// nothing after it.
+void crtCheckContainerBytes(WzGsFiler& f, WzGsBaseModel& model, gstest::GsVectorView& view, const WzDbObjectId& space)
+{
+    const std::size_t left = std::size_t(f.sectionBytesLeft());
+    EXPECT_EQ(f.readHandle(), space);
+    const auto flags = std::uint32_t(f.readInt32());
+    EXPECT_EQ(f.readHandle(), space);
+    const WzGiDrawablePtr pSpace = view.userGiContext()->openDrawable(space);
+    auto* pContainer = dynamic_cast<WzGsContainerNode*>(WzGsNode::ofDrawable(pSpace.get(), &model));
+    ASSERT_TRUE(pContainer);
+    EXPECT_EQ(flags, pContainer->flags());
+    EXPECT_EQ(f.readInt32(), 0);
+    EXPECT_TRUE(f.readBool());
+    const WzGsContainerNode::VpData* r = pContainer->getVpData(0, false);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(std::uint32_t(f.readInt32()), r->flags);
+    EXPECT_TRUE(f.readBool());
+    const std::vector<WzGsEntityNode*> list = pContainer->drawList(0);
+    ASSERT_EQ(f.readInt32(), std::int32_t(list.size()));
+    for (const WzGsEntityNode* p : list) EXPECT_EQ(f.readHandle(), p->persistentId());
+    ASSERT_TRUE(f.readBool());
+    for (const double v : {r->extents.minPoint().x, r->extents.minPoint().y, r->extents.minPoint().z,
+                           r->extents.maxPoint().x, r->extents.maxPoint().y, r->extents.maxPoint().z})
+        EXPECT_EQ(f.readDouble(), v);
+    EXPECT_EQ(f.readInt32(), r->maxChildLineweight);
+    ASSERT_EQ(f.readInt32(), 1);
+    EXPECT_EQ(f.readInt32(), 0);
+    EXPECT_EQ(std::uint32_t(f.readInt32()), pContainer->vpAwareness()[view.viewportIndexFor(&model)]);
+    // 20 + 4 + 1 + (4 + 1 + 4 + 8 n + 1 + 48 + 4) + 4 + 8, then the end.
+    EXPECT_EQ(left, 20 + 4 + 1 + (62 + 8 * list.size()) + 4 + 8u);
+    EXPECT_EQ(f.sectionBytesLeft(), 0u);
 }
 
 std::vector<std::uint8_t> crtBytes(WzStreamBuf& s)
@@ -302,6 +367,11 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
         for (const auto& [handle, node] : saved.nodes)
             if (node.kind == 7 && node.contents.size() > 1 && node.contents[1] == 3) ++drawnShared;
         EXPECT_EQ(drawnShared > 0, sharing);
+        // So is the layout's container with its draw list.
+        const auto container = saved.nodes.find(db->modelSpaceBlockId().handleRef().value());
+        ASSERT_NE(container, saved.nodes.end());
+        EXPECT_EQ(container->second.kind, 1);
+        EXPECT_GT(container->second.contents.size(), 10u);
         // So are block nodes that know the references drawing them.
         std::size_t blocksDrawn = 0;
         for (const auto& [handle, node] : saved.nodes)
@@ -334,6 +404,7 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
                     for (std::int32_t n = f.readSection(); n >= 0; n = f.readSection(), ++nodes)
                     {
                         ASSERT_EQ(n, WzGsFiler::kNodeSection);
+                        if (f.readInt32() == 1) crtCheckContainerBytes(f, *a.model, *a.view, db->modelSpaceBlockId());
                         f.skipSection();
                     }
                     EXPECT_EQ(nodes, saved.nodes.size());
@@ -386,10 +457,15 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
             const auto it = loaded.nodes.find(handle);
             ASSERT_NE(it, loaded.nodes.end());
             EXPECT_EQ(it->second.kind, node.kind);
-            // The load takes the node's own bits; list and index marks are
-            // the container's and come with the next frame.
-            constexpr std::uint32_t kListBits = WzGsEntityNode::kInList | WzGsEntityNode::kInSpatialIndex;
-            const std::uint32_t mask = node.kind == 2 ? ~0u : ~kListBits;
+            // The load takes the node's own bits and its container's lists
+            // and index marks; a container comes back stale (the next frame
+            // lists its children again). Recordings are not filed: a child
+            // indexed by what it recorded rather than by extents goes back
+            // into the index when it records on that frame.
+            const bool byRecording = node.kind != 1 && node.kind != 2 && !(node.flags & WzGsEntityNode::kExtentsValid);
+            const std::uint32_t mask = node.kind == 1 ? ~std::uint32_t(WzGsContainerNode::kAllValid)
+                                     : byRecording    ? ~std::uint32_t(WzGsEntityNode::kInSpatialIndex)
+                                                      : ~0u;
             EXPECT_EQ(it->second.flags & mask, node.flags & mask);
             EXPECT_EQ(it->second.hasExtents, node.hasExtents);
             EXPECT_EQ(it->second.contents, node.contents);
@@ -408,7 +484,16 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
             SCOPED_TRACE(i);
             gstest::expectSamePrimitive(drawn[i], again[i]);
         }
-        EXPECT_EQ(crtState(*b.model).listed, saved.listed);
+        const CrtModelState after = crtState(*b.model);
+        EXPECT_EQ(after.listed, saved.listed);
+        // That frame leaves every node as the first device's frame did.
+        for (const auto& [handle, node] : saved.nodes)
+            if (const auto it = after.nodes.find(handle); it != after.nodes.end())
+            {
+                SCOPED_TRACE(handle);
+                EXPECT_EQ(it->second.flags, node.flags);
+                EXPECT_EQ(it->second.contents, node.contents);
+            }
         b.helper = nullptr;
         b.device = nullptr;
     }
@@ -483,7 +568,7 @@ void CacheRoundTripTest::damageNodeRecord(std::int32_t kind, const char* file, s
         // A node with something filed beyond its entity record (an array
         // insert files its cell layout, never contents).
         for (const auto& [handle, node] : crtState(*a.model).nodes)
-            if (node.kind == kind && !node.contents.empty() && (kind == 8 || node.contents.front() > 0))
+            if (node.kind == kind && !node.contents.empty() && (kind == 8 || kind == 1 || node.contents.front() > 0))
                 handles.push_back(handle);
         const WzMemoryStreamPtr s = newMemoryStream();
         ASSERT_TRUE(a.helper->saveLayoutState(s.get()));
@@ -513,12 +598,13 @@ void CacheRoundTripTest::damageNodeRecord(std::int32_t kind, const char* file, s
     const std::size_t words = std::min(size, bytes.size() - start) / 4;
     const std::size_t step = words / samples + 1;
     // An entity node's flag word follows its kind and its drawable's handle
-    // (a block node is none).
+    // (block and container nodes are none).
     constexpr std::size_t kFlagWord = 3;
     std::uint32_t drawsNothing = 0;
     std::memcpy(&drawsNothing, bytes.data() + start + kFlagWord * 4, 4);
     std::vector<std::pair<std::size_t, std::uint32_t>> damage;
-    if (kind != 0)
+    const bool entityRecord = kind != 0 && kind != 1;
+    if (entityRecord)
     {
         ASSERT_EQ(drawsNothing & WzGsEntityNode::kDrawsNothing, 0u);
         drawsNothing |= WzGsEntityNode::kDrawsNothing;
@@ -544,7 +630,7 @@ void CacheRoundTripTest::damageNodeRecord(std::int32_t kind, const char* file, s
         {
             EXPECT_EQ(code, int(eInvalidInput));
         }
-        if (kind != 0 && w == kFlagWord && v == drawsNothing)
+        if (entityRecord && w == kFlagWord && v == drawsNothing)
         {
             EXPECT_EQ(code, int(eInvalidInput)) << "a node loaded to draw nothing";
         }
@@ -578,6 +664,154 @@ TEST_F(CacheRoundTripTest, DamagedSharedDefinitionRecordsEndTheLoadAndTheNextFra
 // An array insert's record: its entity record, its flags and aware words,
 // the "no contents" mark and its cell layout (counts, spacings, the first
 // cell's frame): one word in six, the column count among them.
+TEST_F(CacheRoundTripTest, DamagedContainerRecordsEndTheLoadAndTheNextFrameStillDraws)
+{
+    damageNodeRecord(1, "drawings/example_2000.dwg", 4);
+}
+
+// A container record written by hand into a fresh device's container: each
+// count, size and view index the stream could hold wrongly is refused (5)
+// or ends the load (false) before the node changes; a sound record lists
+// its children in its order, stale, and finishLoad indexes them.
+TEST_F(CacheRoundTripTest, ContainerRecordsAreCheckedBeforeTheContainerChanges)
+{
+    const WzDbDatabasePtr db = readDrawing("drawings/example_2000.dwg");
+    ASSERT_TRUE(db);
+    const WzGiContextForDbDatabasePtr context = newContext(db.get());
+    context->enableGsModel(true);
+    std::vector<WzDbObjectId> children;
+    {
+        Shown a = show(context.get());
+        ASSERT_TRUE(a.view);
+        frame(a);
+        const WzGiDrawablePtr space = context->openDrawable(db->modelSpaceBlockId());
+        auto* pContainer = dynamic_cast<WzGsContainerNode*>(WzGsNode::ofDrawable(space.get(), a.model));
+        ASSERT_TRUE(pContainer);
+        for (const WzGsEntityNode* p : pContainer->drawList(0))
+            if (gsNodeKindCode(*p) == 3 && children.size() < 2) children.push_back(p->persistentId());
+    }
+    ASSERT_EQ(children.size(), 2u);
+    Shown b = show(context.get());
+    ASSERT_TRUE(b.view);
+    const WzGiDrawablePtr space = context->openDrawable(db->modelSpaceBlockId());
+    auto* pContainer = dynamic_cast<WzGsContainerNode*>(b.model->nodeForDrawable(space.get()));
+    ASSERT_TRUE(pContainer);
+    std::vector<WzGsEntityNode*> nodes;
+    for (const WzDbObjectId& id : children)
+    {
+        const WzGiDrawablePtr p = context->openDrawable(id);
+        nodes.push_back(dynamic_cast<WzGsEntityNode*>(b.model->nodeForDrawable(p.get())));
+        ASSERT_TRUE(nodes.back());
+    }
+    WzDbStub missing(nullptr, WzDbHandle(0x7FFFFF));
+    const std::uint32_t shared = pContainer->flags() & ~std::uint32_t(WzGsContainerNode::kPerViewport);
+    const std::uint32_t perViewport = shared | WzGsContainerNode::kPerViewport;
+    struct Row
+    {
+        const char* what;
+        std::uint32_t flags;
+        std::int32_t records;
+        std::int32_t viewIndex;
+        std::uint32_t recordFlags;
+        std::int32_t listCount;  // -2: the children's count
+        std::vector<WzDbObjectId> list;
+        std::int32_t lineweight;
+        std::int32_t words;
+        int expected;  // -1: the load answers false; 0: true; else the code thrown
+    };
+    const std::vector<WzDbObjectId> both = children;
+    const Row rows[] = {
+        {"negative record count", perViewport, -1, 0, 0, -2, both, 0, 0, eInvalidInput},
+        {"record count past the section", perViewport, 0x7FFFFFFF, 0, 0, -2, both, 0, 0, eInvalidInput},
+        {"per-viewport records of a shared container", shared, 1, 0, 0, -2, both, 0, 0, eInvalidInput},
+        {"negative view index", perViewport, 1, -1, 0, -2, both, 0, 0, eInvalidInput},
+        {"unknown record bits", perViewport, 1, 0, 0x1, -2, both, 0, 0, eInvalidInput},
+        {"negative list length", perViewport, 1, 0, 0, -1, both, 0, 0, eInvalidInput},
+        {"list length past the section", perViewport, 1, 0, 0, 0x7FFFFFFF, both, 0, 0, eInvalidInput},
+        {"list length beyond its handles", perViewport, 1, 0, 0, 3, both, 0, 0, eInvalidInput},
+        {"null child", perViewport, 1, 0, 0, -2, {children[0], WzDbObjectId()}, 0, 0, eInvalidInput},
+        {"child listed twice", perViewport, 1, 0, 0, -2, {children[0], children[0]}, 0, 0, eInvalidInput},
+        {"negative lineweight", perViewport, 1, 0, 0, -2, both, -5, 0, eInvalidInput},
+        {"awareness count past the section", perViewport, 1, 0, 0, -2, both, 0, 0x7FFFFFFF, eInvalidInput},
+        {"a view index no view of the device has", perViewport, 1, 5, 0, -2, both, 0, 0, -1},
+        {"a child whose drawable does not open", perViewport, 1, 0, 0, -2, {children[0], WzDbObjectId(&missing)}, 0, 0,
+         -1},
+        {"sound", perViewport, 1, 0, 0x80 | 0x400, -2, both, 0, 1, 0},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        gstest::MemoryGsFiler f;
+        f.beginSection(WzGsFiler::kNodeSection);
+        f.writeInt32(std::int32_t(r.flags));
+        f.writeHandle(db->modelSpaceBlockId());
+        const auto record = [&] {
+            f.writeInt32(std::int32_t(r.recordFlags));
+            f.writeBool(true);
+            f.writeInt32(r.listCount == -2 ? std::int32_t(r.list.size()) : r.listCount);
+            for (const WzDbObjectId& id : r.list) f.writeHandle(id);
+            f.writeBool(true);
+            for (const double v : {-1.0, -2.0, 0.0, 3.0, 4.0, 0.0}) f.writeDouble(v);
+            f.writeInt32(r.lineweight);
+        };
+        f.writeInt32(r.records);
+        if (r.records > 0 && r.records < 16)
+        {
+            f.writeBool(true);
+            f.writeInt32(r.viewIndex);
+            record();
+        }
+        f.writeBool(!(r.flags & WzGsContainerNode::kPerViewport));
+        if (!(r.flags & WzGsContainerNode::kPerViewport)) record();
+        f.writeInt32(r.words);
+        for (std::int32_t k = 0; k < r.words && k < 16; ++k)
+        {
+            f.writeInt32(0);
+            f.writeInt32(0x7);
+        }
+        f.endSection();
+        f.rewind();
+        ASSERT_EQ(f.readSectionHeader(), WzGsFiler::kNodeSection);
+        bool loaded = false;
+        const int code =
+            wztest::thrownCode([&] { loaded = pContainer->loadRecords(f, b.view->device()); });
+        if (r.expected > 0)
+        {
+            EXPECT_EQ(code, r.expected);
+        }
+        else
+        {
+            ASSERT_EQ(code, 0);
+            EXPECT_EQ(loaded, r.expected == 0);
+        }
+        if (r.expected != 0)
+        {
+            // Nothing of the node changed.
+            EXPECT_EQ(pContainer->flags(), shared);
+            EXPECT_TRUE(pContainer->drawList(0).empty());
+            continue;
+        }
+        EXPECT_EQ(pContainer->flags() & WzGsContainerNode::kPerViewport, WzGsContainerNode::kPerViewport);
+        const std::uint32_t v = b.view->viewportIndexFor(b.model);
+        ASSERT_EQ(pContainer->drawList(v), nodes);
+        const WzGsContainerNode::VpData* pRecord = pContainer->getVpData(v, false);
+        ASSERT_TRUE(pRecord);
+        EXPECT_EQ(pRecord->flags, std::uint32_t(WzGsContainerNode::VpData::kOwnViewport));
+        EXPECT_TRUE(pRecord->extents.maxPoint().isEqualTo(WzGePoint3d(3.0, 4.0, 0.0)));
+        EXPECT_TRUE(pContainer->childrenRegenDraw(v));
+        for (const WzGsEntityNode* p : nodes) EXPECT_FALSE(p->vpFlag(v, WzGsEntityNode::kInSpatialIndex));
+        EXPECT_TRUE(pContainer->finishLoad(&f));
+        for (const WzGsEntityNode* p : nodes)
+            EXPECT_EQ(p->vpFlag(v, WzGsEntityNode::kInSpatialIndex), !p->isEmpty());
+        // A second load into a container that lists children is refused.
+        f.rewind();
+        ASSERT_EQ(f.readSectionHeader(), WzGsFiler::kNodeSection);
+        EXPECT_EQ(wztest::thrownCode([&] { pContainer->loadRecords(f, b.view->device()); }), int(eNotApplicable));
+    }
+    frame(b);
+    EXPECT_GT(b.view->primitives().size(), 0u);
+}
+
 TEST_F(CacheRoundTripTest, DamagedArrayInsertRecordsEndTheLoadAndTheNextFrameStillDraws)
 {
     damageNodeRecord(8, "drawings/example_2000.dwg", 16, [](WzDbDatabase& db) { crtAddArrayInsert(db); });
