@@ -65,8 +65,8 @@ struct TextProps
     WzGiTextStyle style;
     WzCmEntityColor color{kEntityColor};
     int verticalAlignment = 0;  // 0 bottom, 1 centre, 2 top
-    std::u16string text;
-    StackProps stack;
+    std::u16string text{};
+    StackProps stack{};
 
     bool lineBreak = false, paragraphBreak = false, columnBreak = false, isTab = false, isLast = false,
          isStacked = false, startsRun = false, breakAfter = false, isField = false;
