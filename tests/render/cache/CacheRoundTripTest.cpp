@@ -21,10 +21,15 @@
 #include <vector>
 
 #include "database/blockref/WzDbBlockReference.h"
+#include "database/layouts/WzDbPlotSettings.h"
+#include "database/layouts/WzDbViewport.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "gi/WzGiDrawable.h"
+#include "gi/WzGiGeometry.h"
+#include "gi/WzGiWorldDraw.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
@@ -226,41 +231,143 @@ WzDbObjectId crtAddArrayInsert(WzDbDatabase& db)
 }
 
 // The model space container's record as the stream holds it, after its
-// kind: its handle, its flag word and handle again, no per-viewport records,
-// the shared record (bits, its list by handles in drawing order, its
-// extents, its largest lineweight) and one awareness word, the view's;
-// nothing after it.
-void crtCheckContainerBytes(WzGsFiler& f, WzGsBaseModel& model, gstest::GsVectorView& view, const WzDbObjectId& space)
+// kind: its handle, its flag word and handle again; kept per viewport, the
+// number of viewport records and each one (whether it is filed, the index
+// of the device view drawing it, the record) with no shared record; kept
+// shared, no viewport records and the shared record. A record is its bits,
+// its list by handles in drawing order, its extents and its largest
+// lineweight. Then the awareness words of the viewports views draw, each
+// under its view's index; nothing after them. Another container's record
+// (the sheet's) is passed over.
+void crtCheckContainerBytes(WzGsFiler& f, WzGsBaseModel& model, WzGsDevice& device, const WzDbObjectId& space,
+                            int& checked)
 {
     const std::size_t left = std::size_t(f.sectionBytesLeft());
-    EXPECT_EQ(f.readHandle(), space);
+    if (f.readHandle() != space) return;
+    ++checked;
     const auto flags = std::uint32_t(f.readInt32());
     EXPECT_EQ(f.readHandle(), space);
-    const WzGiDrawablePtr pSpace = view.userGiContext()->openDrawable(space);
-    auto* pContainer = dynamic_cast<WzGsContainerNode*>(WzGsNode::ofDrawable(pSpace.get(), &model));
+    // The first device view drawing each viewport of the model.
+    std::map<std::uint32_t, std::int32_t> viewOf;
+    WzGsContainerNode* pContainer = nullptr;
+    for (std::uint32_t i = 0; i < device.numViews(); ++i)
+        if (auto* pView = dynamic_cast<gstest::GsVectorView*>(device.viewAt(i)))
+            for (const DrawableHolder& h : pView->drawables())
+                if (h.model.get() == &model)
+                {
+                    viewOf.emplace(pView->viewportIndexFor(&model), std::int32_t(i));
+                    if (!pContainer)
+                    {
+                        const WzGiDrawablePtr pSpace = pView->userGiContext()->openDrawable(space);
+                        pContainer = dynamic_cast<WzGsContainerNode*>(WzGsNode::ofDrawable(pSpace.get(), &model));
+                    }
+                }
     ASSERT_TRUE(pContainer);
     EXPECT_EQ(flags, pContainer->flags());
-    EXPECT_EQ(f.readInt32(), 0);
-    EXPECT_TRUE(f.readBool());
-    const WzGsContainerNode::VpData* r = pContainer->getVpData(0, false);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(std::uint32_t(f.readInt32()), r->flags);
-    EXPECT_TRUE(f.readBool());
-    const std::vector<WzGsEntityNode*> list = pContainer->drawList(0);
-    ASSERT_EQ(f.readInt32(), std::int32_t(list.size()));
-    for (const WzGsEntityNode* p : list) EXPECT_EQ(f.readHandle(), p->persistentId());
-    ASSERT_TRUE(f.readBool());
-    for (const double v : {r->extents.minPoint().x, r->extents.minPoint().y, r->extents.minPoint().z,
-                           r->extents.maxPoint().x, r->extents.maxPoint().y, r->extents.maxPoint().z})
-        EXPECT_EQ(f.readDouble(), v);
-    EXPECT_EQ(f.readInt32(), r->maxChildLineweight);
-    ASSERT_EQ(f.readInt32(), 1);
-    EXPECT_EQ(f.readInt32(), 0);
-    EXPECT_EQ(std::uint32_t(f.readInt32()), pContainer->vpAwareness()[view.viewportIndexFor(&model)]);
-    // 20 + 4 + 1 + (4 + 1 + 4 + 8 n + 1 + 48 + 4) + 4 + 8, then the end.
-    EXPECT_EQ(left, 20 + 4 + 1 + (62 + 8 * list.size()) + 4 + 8u);
+    std::size_t listed = 0;
+    const auto record = [&](std::uint32_t v)
+    {
+        const WzGsContainerNode::VpData* r = pContainer->getVpData(v, false);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(std::uint32_t(f.readInt32()), r->flags);
+        EXPECT_TRUE(f.readBool());
+        const std::vector<WzGsEntityNode*> list = pContainer->drawList(v);
+        ASSERT_EQ(f.readInt32(), std::int32_t(list.size()));
+        for (const WzGsEntityNode* p : list) EXPECT_EQ(f.readHandle(), p->persistentId());
+        ASSERT_TRUE(f.readBool());
+        for (const double d : {r->extents.minPoint().x, r->extents.minPoint().y, r->extents.minPoint().z,
+                               r->extents.maxPoint().x, r->extents.maxPoint().y, r->extents.maxPoint().z})
+            EXPECT_EQ(f.readDouble(), d);
+        EXPECT_EQ(f.readInt32(), r->maxChildLineweight);
+        listed = list.size();
+    };
+    const bool perViewport = (flags & WzGsContainerNode::kPerViewport) != 0;
+    std::size_t recordBytes = 0;
+    if (perViewport)
+    {
+        ASSERT_EQ(f.readInt32(), std::int32_t(pContainer->vpDataCount()));
+        for (std::uint32_t v = 0; v < pContainer->vpDataCount(); ++v)
+        {
+            SCOPED_TRACE("viewport " + std::to_string(v));
+            const bool filed = f.readBool();
+            recordBytes += 1;
+            const auto it = viewOf.find(v);
+            EXPECT_EQ(filed, it != viewOf.end() && pContainer->getVpData(v, false));
+            if (!filed) continue;
+            EXPECT_EQ(f.readInt32(), it->second);
+            record(v);
+            recordBytes += 4 + 62 + 8 * listed;
+        }
+        EXPECT_FALSE(f.readBool());
+    }
+    else
+    {
+        EXPECT_EQ(f.readInt32(), 0);
+        EXPECT_TRUE(f.readBool());
+        record(0);
+        recordBytes = 62 + 8 * listed;
+    }
+    std::size_t words = 0;
+    for (const auto& [v, index] : viewOf) words += v < pContainer->vpAwareness().size() ? 1 : 0;
+    ASSERT_EQ(f.readInt32(), std::int32_t(words));
+    for (const auto& [v, index] : viewOf)
+    {
+        if (v >= pContainer->vpAwareness().size()) continue;
+        EXPECT_EQ(f.readInt32(), index);
+        EXPECT_EQ(std::uint32_t(f.readInt32()), pContainer->vpAwareness()[v]);
+    }
+    // 20 + 4 + the records (shared: 1 + (4 + 1 + 4 + 8 n + 1 + 48 + 4); per
+    // viewport: 1 a viewport, 4 + the record for each filed one, then 1),
+    // 4 + 8 a word, then the end.
+    EXPECT_EQ(left, 20 + 4 + 1 + recordBytes + 4 + 8 * words);
     EXPECT_EQ(f.sectionBytesLeft(), 0u);
 }
+
+// Model space drawn per viewport: its drawing answers nothing for every
+// viewport at once and draws its entities for each viewport, so that its
+// container keeps one record per viewport.
+class CrtPerViewportSpace : public WzGiDrawableOverrule
+{
+public:
+    bool isApplicable(const WzRxObject* pSubject) const override
+    {
+        const auto* pRecord = dynamic_cast<const WzDbBlockTableRecord*>(pSubject);
+        return pRecord && pRecord->objectId() == space;
+    }
+    bool worldDraw(WzGiDrawable*, WzGiWorldDraw*) override { return false; }
+    void viewportDraw(WzGiDrawable* pSubject, WzGiViewportDraw* pVd) override
+    {
+        auto* pRecord = dynamic_cast<WzDbBlockTableRecord*>(pSubject);
+        if (!pRecord || !pVd) return;
+        for (const WzDbObjectIteratorPtr it = pRecord->newSortedEntityIterator(true, true, true);
+             !it->done() && !pVd->regenAbort(); it->step(true, true))
+            if (const WzDbObjectPtr pEntity = it->entity(WzDb::kForRead, false)) pVd->geometry().draw(pEntity.get());
+    }
+    WzDbObjectId space;
+};
+
+// The overrule attached for a scope.
+struct CrtPerViewportScope
+{
+    WzStaticRxObject<CrtPerViewportSpace> overrule;
+    bool wasOverruling = WzRxOverrule::isOverruling();
+    bool on;
+    CrtPerViewportScope(bool attach, const WzDbObjectId& space) : on(attach)
+    {
+        if (!on) return;
+        overrule.space = space;
+        WzDbBlockTableRecord::desc()->addOverrule(WzGiDrawableOverrule::kListKind, &overrule);
+        WzRxOverrule::setIsOverruling(true);
+    }
+    ~CrtPerViewportScope()
+    {
+        if (!on) return;
+        WzRxOverrule::setIsOverruling(wasOverruling);
+        WzDbBlockTableRecord::desc()->removeOverrule(WzGiDrawableOverrule::kListKind, &overrule);
+    }
+    CrtPerViewportScope(const CrtPerViewportScope&) = delete;
+    CrtPerViewportScope& operator=(const CrtPerViewportScope&) = delete;
+};
 
 std::vector<std::uint8_t> crtBytes(WzStreamBuf& s)
 {
@@ -325,19 +432,73 @@ protected:
         s.view->invalidate();
         s.helper->update();
     }
+    // A frame of every view, their primitives one after the other in view
+    // order.
+    static std::vector<gstest::GsPrimitive> frameOfAllViews(Shown& s)
+    {
+        std::vector<gstest::GsVectorView*> views;
+        for (std::uint32_t i = 0; i < s.device->numViews(); ++i)
+            if (auto* v = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(i)))
+            {
+                v->primitives().clear();
+                v->invalidate();
+                views.push_back(v);
+            }
+        s.helper->update();
+        std::vector<gstest::GsPrimitive> out;
+        for (gstest::GsVectorView* v : views) out.insert(out.end(), v->primitives().begin(), v->primitives().end());
+        return out;
+    }
 };
 
 TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
 {
     // Sharing: the references of one key draw one shared definition, filed
-    // once in its block node's record with its content.
-    const std::pair<const char*, bool> cases[] = {
-        {"drawings/example_2000.dwg", false}, {"drawings/example_2018.dwg", false}, {"drawings/example_2000.dwg", true}};
-    for (const auto& [file, sharing] : cases)
+    // once in its block node's record with its content. Per viewport: model
+    // space drawn for each viewport of a sheet (two added, views 1 and 2 of
+    // the device after the sheet's), its container's records filed by view.
+    // The sheet draws its viewports after itself: no help view.
+    struct Case
     {
-        SCOPED_TRACE(std::string(file) + (sharing ? ", shared" : ""));
+        const char* file;
+        bool sharing;
+        bool perViewport;
+        bool sheet;
+    };
+    const Case cases[] = {{"drawings/example_2000.dwg", false, false, false},
+                          {"drawings/example_2018.dwg", false, false, false},
+                          {"drawings/example_2000.dwg", true, false, false},
+                          {"drawings/example_2000.dwg", false, true, true}};
+    for (const auto& [file, sharing, perViewport, sheet] : cases)
+    {
+        SCOPED_TRACE(std::string(file) + (sharing ? ", shared" : "") + (perViewport ? ", per viewport" : "") +
+                     (sheet ? ", on a sheet" : ""));
         const WzDbDatabasePtr db = readDrawing(file);
         ASSERT_TRUE(db);
+        if (sheet)
+        {
+            db->setTILEMODE(false);
+            const WzDbObjectPtr pSheet = db->paperSpaceBlockId().openOrThrow(WzDb::kForWrite);
+            {
+                const WzDbObjectPtr pLayout =
+                    checkedCast<WzDbBlockTableRecord>(pSheet.get())->getLayoutId().openOrThrow(WzDb::kForWrite);
+                auto* pFields = static_cast<WzDbPlotSettingsImpl*>(WzDbObjectImpl::getImpl(pLayout.get()));
+                pFields->m_plotFlags = std::int16_t(pFields->m_plotFlags & ~WzDbPlotSettingsImpl::kDrawViewportsFirst);
+            }
+            for (const double x : {70.0, 200.0})
+            {
+                const WzSmartPtr<WzDbViewport> vp = WzDbViewport::createObject();
+                checkedCast<WzDbBlockTableRecord>(pSheet.get())->appendEntity(vp.get());
+                vp->applyDatabaseDefaults(db.get());
+                vp->setCenterPoint(WzGePoint3d(x, 100.0, 0.0));
+                vp->setWidth(110.0);
+                vp->setHeight(80.0);
+                vp->setViewHeight(x < 100.0 ? 60.0 : 25.0);
+                vp->setViewCenter(WzGePoint2d(x < 100.0 ? 5.0 : -3.0, 2.0));
+                vp->setOn();
+            }
+        }
+        const CrtPerViewportScope drawnPerViewport(perViewport, db->modelSpaceBlockId());
         const WzGiContextForDbDatabasePtr context = newContext(db.get());
         context->enableGsModel(true);
         Shown a = show(context.get(), sharing);
@@ -351,9 +512,10 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
                             WzGeVector3d(0.6, 0.8, 0), a.view->storedFieldWidth() * 0.6,
                             a.view->storedFieldHeight() * 0.6, 0);
         }
-        frame(a);
-        const std::vector<gstest::GsPrimitive> drawn = a.view->primitives();
+        const std::vector<gstest::GsPrimitive> drawn = frameOfAllViews(a);
         ASSERT_GT(drawn.size(), 0u);
+        // The sheet's and the two viewports'.
+        EXPECT_EQ(a.device->numViews(), sheet ? 3u : 1u);
         const CrtModelState saved = crtState(*a.model);
         ASSERT_GT(saved.nodes.size(), 0u);
         // References with contents of their own are among what is filed.
@@ -372,6 +534,7 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
         ASSERT_NE(container, saved.nodes.end());
         EXPECT_EQ(container->second.kind, 1);
         EXPECT_GT(container->second.contents.size(), 10u);
+        EXPECT_EQ(container->second.contents.front(), perViewport ? 1u : 0u);
         // So are block nodes that know the references drawing them.
         std::size_t blocksDrawn = 0;
         for (const auto& [handle, node] : saved.nodes)
@@ -398,15 +561,27 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
                 tags.push_back(t);
                 if (t == WzGsFiler::kDeviceModelSection)
                 {
-                    ASSERT_EQ(f.readInt32(), 1);
+                    // The sheet's model draws the sheet and model space.
+                    // The sheet's model draws the sheet's layout, its
+                    // space and model space.
+                    ASSERT_EQ(f.readInt32(), sheet ? 3 : 1);
+                    if (sheet)
+                    {
+                        const WzDbObjectPtr pSheet = db->paperSpaceBlockId().openOrThrow();
+                        EXPECT_EQ(f.readHandle(), checkedCast<WzDbBlockTableRecord>(pSheet.get())->getLayoutId());
+                        EXPECT_EQ(f.readHandle(), db->paperSpaceBlockId());
+                    }
                     EXPECT_EQ(f.readHandle(), db->modelSpaceBlockId());
                     std::size_t nodes = 0;
+                    int checked = 0;
                     for (std::int32_t n = f.readSection(); n >= 0; n = f.readSection(), ++nodes)
                     {
                         ASSERT_EQ(n, WzGsFiler::kNodeSection);
-                        if (f.readInt32() == 1) crtCheckContainerBytes(f, *a.model, *a.view, db->modelSpaceBlockId());
+                        if (f.readInt32() == 1)
+                            crtCheckContainerBytes(f, *a.model, *a.device, db->modelSpaceBlockId(), checked);
                         f.skipSection();
                     }
+                    EXPECT_EQ(checked, 1);
                     EXPECT_EQ(nodes, saved.nodes.size());
                     f.readSectionEnd();
                 }
@@ -415,9 +590,11 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
                     f.skipSection();
                 }
             }
-            EXPECT_EQ(tags, (std::vector<std::int32_t>{WzGsFiler::kLayoutHelperSection, WzGsFiler::kDeviceSettingsSection,
-                                                        WzGsFiler::kDeviceViewSection, WzGsFiler::kDeviceModelSection,
-                                                        WzGsFiler::kDeviceTrailerSection}));
+            std::vector<std::int32_t> expected{WzGsFiler::kLayoutHelperSection, WzGsFiler::kDeviceSettingsSection};
+            expected.insert(expected.end(), a.device->numViews(), WzGsFiler::kDeviceViewSection);
+            expected.push_back(WzGsFiler::kDeviceModelSection);
+            expected.push_back(WzGsFiler::kDeviceTrailerSection);
+            EXPECT_EQ(tags, expected);
         }
 
         // A device made while the first is shown shares its model: the
@@ -428,9 +605,9 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
             s1->rewind();
             ASSERT_TRUE(c.helper->loadLayoutState(s1.get()));
             EXPECT_EQ(crtState(*a.model).nodes.size(), saved.nodes.size());
-            frame(c);
-            ASSERT_EQ(c.view->primitives().size(), drawn.size());
-            for (std::size_t i = 0; i < drawn.size(); ++i) gstest::expectSamePrimitive(drawn[i], c.view->primitives()[i]);
+            const std::vector<gstest::GsPrimitive> shown = frameOfAllViews(c);
+            ASSERT_EQ(shown.size(), drawn.size());
+            for (std::size_t i = 0; i < drawn.size(); ++i) gstest::expectSamePrimitive(drawn[i], shown[i]);
         }
 
         const WzGePoint3d viewPosition = a.view->position(), viewTarget = a.view->target();
@@ -476,8 +653,7 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
             }
         }
 
-        frame(b);
-        const std::vector<gstest::GsPrimitive>& again = b.view->primitives();
+        const std::vector<gstest::GsPrimitive> again = frameOfAllViews(b);
         ASSERT_EQ(again.size(), drawn.size());
         for (std::size_t i = 0; i < drawn.size(); ++i)
         {
