@@ -101,6 +101,29 @@ void WzGiTextExtentsKey::takeNames()
     m_bBorrowsNames = false;
 }
 
+void WzGiTextExtentsKey::assignOwned(const WzGiTextExtentsKey& other)
+{
+    if (&other == this)
+    {
+        takeText();
+        return;
+    }
+    m_hash = other.m_hash;
+    m_styleFlags = other.m_styleFlags;
+    m_descriptorValue = other.m_descriptorValue;
+    m_metrics = other.m_metrics;
+    for (int n = 0; n < kNameCount; ++n)
+    {
+        m_names[n] = other.name(Name(n));
+        m_borrowedNames[n] = nullptr;
+    }
+    m_bBorrowsNames = false;
+    // Either key's text ends at its first 0: a copy holds none inside.
+    m_textCopy.assign(other.text());
+    m_pText = u"";
+    m_bOwnsText = true;
+}
+
 void WzGiTextExtentsKey::takeText()
 {
     takeNames();
@@ -197,8 +220,7 @@ void WzGiTextExtentsLruCache::insert(const WzGiTextExtentsKey& key, const WzGiTe
         unlink(pEntry);
         auto node = m_map.extract(&pEntry->key);
         pEntry->value = value;
-        pEntry->key = key;
-        pEntry->key.takeText();
+        pEntry->key.assignOwned(key);
         node.key() = &pEntry->key;
         node.mapped() = pEntry;
         m_map.insert(std::move(node));
@@ -223,8 +245,7 @@ void WzGiTextExtentsLruCache::insert(const WzGiTextExtentsKey& key, const WzGiTe
     }
     auto pEntry = std::make_unique<Entry>();
     pEntry->value = value;
-    pEntry->key = key;
-    pEntry->key.takeText();
+    pEntry->key.assignOwned(key);
     Entry* p = pEntry.release();
     m_map.emplace(&p->key, p);
     pushFront(p);
