@@ -41,27 +41,42 @@ double aboveOrOne(const WzFont* pFont)
 }
 
 // The style's fonts: loaded ones, else loaded now on a copy, else the
-// built-in default text font.
-void textStyleFonts(const WzGiTextStyle& style, WzFontPtr& pFont, WzFontPtr& pBigFont, WzDbDatabase* pDb)
+// built-in default text font. A loaded font is borrowed from the style,
+// which outlives the call: a counted reference per text would cost two
+// atomic counts on the one font every text shares. What the call makes
+// itself is held in kept.
+void textStyleFonts(const WzGiTextStyle& style, WzFont*& pFont, WzFont*& pBigFont, WzFontPtr (&kept)[2],
+                    WzDbDatabase* pDb)
 {
+    const auto borrow = [&kept](const WzRxObjectPtr& pObject, int slot) -> WzFont* {
+        if (auto* p = wzCachedDynamicCast<WzFont>(pObject.get())) return p;
+        kept[slot] = tryCast<WzFont>(pObject.get());
+        return kept[slot].get();
+    };
     // A style with its fonts loaded is read as it is: a copy (and a default
     // style to copy into) only for one that still has to load them, as
     // every measurement asks.
     if (style.fontsLoaded() && style.loadedFont())
     {
-        pFont = tryCast<WzFont>(style.loadedFont().get());
-        pBigFont = tryCast<WzFont>(style.loadedBigFont().get());
+        pFont = borrow(style.loadedFont(), 0);
+        pBigFont = borrow(style.loadedBigFont(), 1);
     }
     else
     {
         WzGiTextStyle loaded(style);
         loaded.loadFonts(pDb);
-        pFont = tryCast<WzFont>(loaded.loadedFont().get());
-        pBigFont = tryCast<WzFont>(loaded.loadedBigFont().get());
+        kept[0] = tryCast<WzFont>(loaded.loadedFont().get());
+        kept[1] = tryCast<WzFont>(loaded.loadedBigFont().get());
+        pFont = kept[0].get();
+        pBigFont = kept[1].get();
     }
     if (!pFont)
     {
-        if (WzFontTable* pTable = fontTable()) pFont = pTable->defaultTextFont();
+        if (WzFontTable* pTable = fontTable())
+        {
+            kept[0] = pTable->defaultTextFont();
+            pFont = kept[0].get();
+        }
     }
 }
 
@@ -368,8 +383,10 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
     if (!isFinitePoint(position) || !isFiniteVector(u) || !isFiniteVector(v)) return;
     length = textLength(pText, length);
     if (length == 0) return;
-    WzFontPtr pFont, pBig;
-    textStyleFonts(*pStyle, pFont, pBig, database());
+    WzFont* pFont = nullptr;
+    WzFont* pBig = nullptr;
+    WzFontPtr keptFonts[2];
+    textStyleFonts(*pStyle, pFont, pBig, keptFonts, database());
     if (!pFont) return;
 
     // entry point -> transform -> extrusion (shape fonts only) -> destination
@@ -388,17 +405,17 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
     } unhook{xform, entry};
 
     TextPlacement place;
-    place.pFont = pFont.get();
-    place.pBig = pBig.get();
+    place.pFont = pFont;
+    place.pBig = pBig;
     const WzGeVector3d w = u.crossProduct(v);
     WzGeMatrix3d q0;
     q0.setCoordSystem(position, u, v, w);
-    place.sF = 1.0 / aboveOrOne(pFont.get());
+    place.sF = 1.0 / aboveOrOne(pFont);
     place.q = q0 * WzGeMatrix3d().setToScaling(place.sF);
     place.r = q0;
     if (pBig)
     {
-        place.sB = 1.0 / aboveOrOne(pBig.get());
+        place.sB = 1.0 / aboveOrOne(pBig);
         place.r = q0 * WzGeMatrix3d().setToScaling(place.sB);
     }
     place.raw = raw;
@@ -431,7 +448,7 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
     // A glyph that fails (its shape data is broken) fails the text, once
     // the rest of it is drawn: the caller reports the entity.
     WzResult firstFailure = eOk;
-    WzTextIterator it(pText, length, raw, pStyle->codePage(), pFont.get(), pBig.get());
+    WzTextIterator it(pText, length, raw, pStyle->codePage(), pFont, pBig);
     if (pFont->needsPlacement())
     {
         // The font places the whole string (reordering and shaping it into
@@ -463,7 +480,7 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
             return WzGeVector2d();
         }
         WzGeVector2d adv;
-        if (pOutline && pUse == pOutline->pFont && pUse != pFont.get())
+        if (pOutline && pUse == pOutline->pFont && pUse != pFont)
         {
             // A character the shape fonts lack, in the outline face that
             // holds it: outline text of its own at the pen, which the
@@ -528,8 +545,10 @@ bool WzGiDefaultContext::walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells,
     if (length == 0) return true;
     WzGiGeometry* pGeometry = pDraw->rawGeometry();
     if (!pGeometry) return true;
-    WzFontPtr pFont, pBig;
-    textStyleFonts(style, pFont, pBig, database());
+    WzFont* pFont = nullptr;
+    WzFont* pBig = nullptr;
+    WzFontPtr keptFonts[2];
+    textStyleFonts(style, pFont, pBig, keptFonts, database());
     if (!pFont) return true;
     WzGiGeometry* pCellsGeometry = pCells ? pCells->rawGeometry() : nullptr;
     // Vertical text and strings a font places as a whole may place a glyph
@@ -545,7 +564,7 @@ bool WzGiDefaultContext::walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells,
         double thickness = 0.0;
     };
     const double size = style.textSize();
-    const double a = aboveOrOne(pFont.get());
+    const double a = aboveOrOne(pFont);
     TraitsKept kept[2];
     for (int i = 0; i < (pCells ? 2 : 1); ++i)
     {
@@ -564,7 +583,7 @@ bool WzGiDefaultContext::walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells,
         return m;
     };
     WzGeMatrix3d s = scaling(a);
-    WzGeMatrix3d s2 = pBig ? scaling(aboveOrOne(pBig.get())) : s;
+    WzGeMatrix3d s2 = pBig ? scaling(aboveOrOne(pBig)) : s;
     const double oblique = style.obliquingAngle();
     if (oblique != 0.0 && (oblique <= kTextMaxOblique || kTextTwoPi - oblique <= kTextMaxOblique))
     {
@@ -670,16 +689,16 @@ bool WzGiDefaultContext::walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells,
     if ((flags & kMeasureFirstShape) && pFont->isShapeKind())
     {
         SequenceHandlePtr pHandle = newSequenceHandle();
-        const WzGeVector2d adv = emitInContext(pFont.get(), pHandle.get(), s, pText[0], 0);
+        const WzGeVector2d adv = emitInContext(pFont, pHandle.get(), s, pText[0], 0);
         s = translatedBy(s, adv.x, adv.y);
     }
     else
     {
         TextPlacement place;
-        place.pFont = pFont.get();
-        place.pBig = pBig.get();
+        place.pFont = pFont;
+        place.pBig = pBig;
         place.sF = 1.0 / a;
-        place.sB = pBig ? 1.0 / aboveOrOne(pBig.get()) : 1.0;
+        place.sB = pBig ? 1.0 / aboveOrOne(pBig) : 1.0;
         place.q = s;
         place.r = s2;
         place.raw = raw;
@@ -694,7 +713,7 @@ bool WzGiDefaultContext::walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells,
                 const Fallback* pEntry = fallbackFor(pLacking, c);
                 return pEntry ? pEntry->pFont : nullptr;
             };
-        WzTextIterator it(pText, length, raw, style.codePage(), pFont.get(), pBig.get());
+        WzTextIterator it(pText, length, raw, style.codePage(), pFont, pBig);
         if (pFont->needsPlacement())
         {
             // Measured as drawn: the glyph codes the font places the string as.
@@ -704,7 +723,7 @@ bool WzGiDefaultContext::walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells,
             pFont->placeGlyphs(chars, glyphs, advances);
             for (const std::uint32_t code : glyphs)
             {
-                const WzGeVector2d adv = emitInContext(pFont.get(), nullptr, place.q, char16_t(code), 0);
+                const WzGeVector2d adv = emitInContext(pFont, nullptr, place.q, char16_t(code), 0);
                 place.q = translatedBy(place.q, adv.x, adv.y);
             }
         }
