@@ -34,6 +34,33 @@ struct ExtentsFnv
     }
 };
 
+// The hash state after the metric bytes, which come first. Keys asked one
+// after the other mostly share their style's metrics (a text's cells and its
+// ink are two keys a flag apart), so each thread remembers the last few:
+// the same bytes, compared as bytes, give the same state.
+std::uint64_t extentsMetricsHash(const WzGiTextExtentsKey::Metrics& metrics) noexcept
+{
+    struct Remembered
+    {
+        WzGiTextExtentsKey::Metrics metrics;
+        std::uint64_t h = 0;
+        bool set = false;
+    };
+    constexpr unsigned kRemembered = 4;
+    static thread_local Remembered remembered[kRemembered];
+    static thread_local unsigned next = 0;
+    for (const Remembered& r : remembered)
+        if (r.set && std::memcmp(&r.metrics, &metrics, sizeof metrics) == 0) return r.h;
+    ExtentsFnv f;
+    f.bytes(&metrics, sizeof metrics);
+    Remembered& r = remembered[next];
+    next = (next + 1) % kRemembered;
+    r.metrics = metrics;
+    r.h = f.h;
+    r.set = true;
+    return f.h;
+}
+
 int compareUnits(const char16_t* a, const char16_t* b) noexcept
 {
     for (;; ++a, ++b)
@@ -135,7 +162,7 @@ void WzGiTextExtentsKey::takeText()
 std::uint64_t WzGiTextExtentsKey::computeHash() const
 {
     ExtentsFnv f;
-    f.bytes(&m_metrics, sizeof(m_metrics));
+    f.h = extentsMetricsHash(m_metrics);
     const char16_t* p = text();
     f.bytes(p, unitsOf(p) * sizeof(char16_t));
     const WzString& descriptorName1 = name(kDescriptorName1);
