@@ -114,6 +114,24 @@ WzGeMatrix3d translatedBy(const WzGeMatrix3d& q, double x, double y)
     return r;
 }
 
+// The shape-font view of the font a glyph uses, asked once for each font a
+// text changes to rather than once for each glyph (a font's kind does not
+// change while a text is drawn).
+struct ShapeFontOf
+{
+    WzFont* pAsked = nullptr;
+    WzShxFont* pShape = nullptr;
+    WzShxFont* operator()(WzFont* p)
+    {
+        if (p != pAsked)
+        {
+            pAsked = p;
+            pShape = wzCachedDynamicCast<WzShxFont>(p);
+        }
+        return pShape;
+    }
+};
+
 // The per-character loop both drawing and measuring run: iterator states,
 // big-font choice, fixed spacing and the two fonts' matrices kept on one
 // pen position.
@@ -470,6 +488,7 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
         if (firstFailure != eOk) throw WzError(firstFailure);
         return;
     }
+    ShapeFontOf shapeFontOf;
     place.run(it, props, [&](WzFont* pUse, SequenceHandle* pHandle, const WzGeMatrix3d& m, char16_t c, char16_t partner) {
         // Every glyph of a copy costs the image's work budget: a text of a
         // million characters in a block inserted a million times stops where
@@ -501,7 +520,7 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
         WzResult result = eOk;
         if (partner)
             result = pUse->emitSurrogatePair(c, partner, adv, &target, props);
-        else if (auto* pShx = wzCachedDynamicCast<WzShxFont>(pUse))
+        else if (auto* pShx = shapeFontOf(pUse))
             result = pShx->emitGlyphSeq(c, adv, &target, props, pHandle);
         else
             result = pUse->emitGlyph(c, adv, &target, props);
@@ -627,12 +646,13 @@ bool WzGiDefaultContext::walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells,
     // which gathers the same numbers through a dozen calls.
     WzGiFastExtCalc* const pDrawCalc = dynamic_cast<WzGiFastExtCalc*>(pDraw);
     WzGiFastExtCalc* const pCellsCalc = pCells ? dynamic_cast<WzGiFastExtCalc*>(pCells) : nullptr;
-    auto emitOne = [](WzGiCommonDraw* pTo, WzGiGeometry* pToGeometry, WzGiFastExtCalc* pToCalc, WzFont* pUse,
-                      SequenceHandle* pHandle, const WzGeMatrix3d& m, char16_t c, char16_t partner,
-                      const WzGlyphDrawOptions& options, WzResult& failure) {
+    ShapeFontOf shapeFontOf;
+    auto emitOne = [&shapeFontOf](WzGiCommonDraw* pTo, WzGiGeometry* pToGeometry, WzGiFastExtCalc* pToCalc,
+                                  WzFont* pUse, SequenceHandle* pHandle, const WzGeMatrix3d& m, char16_t c,
+                                  char16_t partner, const WzGlyphDrawOptions& options, WzResult& failure) {
         WzGeVector2d adv;
         WzResult result = eOk;
-        auto* pShx = partner ? nullptr : wzCachedDynamicCast<WzShxFont>(pUse);
+        auto* pShx = partner ? nullptr : shapeFontOf(pUse);
         if (pShx && pToCalc && pToCalc->gathersPointsOnly())
         {
             WzGeExtents3d local;
