@@ -80,20 +80,26 @@ void textStyleFonts(const WzGiTextStyle& style, WzFont*& pFont, WzFont*& pBigFon
     }
 }
 
-// q times the translation by (x, y, 0), bit for bit as the whole product
-// gives it, for the pen's step after every glyph. The product's first three
-// columns add an entry times 1 and the row's other entries times 0. In a
-// row of finite entries that is the entry itself, and for a zero entry a
+// q becomes q times the translation by (x, y, 0), bit for bit as the whole
+// product gives it, for the pen's step after every glyph. The product's first
+// three columns add an entry times 1 and the row's other entries times 0. In
+// a row of finite entries that is the entry itself, and for a zero entry a
 // zero that is negative only when every term is (each product with 0 keeps
 // its entry's sign); a row holding an infinity or NaN takes the whole sum.
-// The last column is summed as the product sums it.
-WzGeMatrix3d translatedBy(const WzGeMatrix3d& q, double x, double y)
+// The last column is summed as the product sums it. Each row reads only its
+// own entries, so q is written in place.
+void translateBy(WzGeMatrix3d& q, double x, double y)
 {
-    WzGeMatrix3d r;
+    // The row (0, 0, 0, 1) of an affine placement, bit for bit, maps to
+    // itself under a finite step: its zeros stay positive zeros, and the
+    // last column sums zeros of either sign, a positive zero and 1.
+    static constexpr double kUnitRow[4] = {0.0, 0.0, 0.0, 1.0};
+    const bool finiteStep = std::isfinite(x) && std::isfinite(y);
     for (int i = 0; i < 4; ++i)
     {
-        const double a0 = q.entry[i][0], a1 = q.entry[i][1], a2 = q.entry[i][2], a3 = q.entry[i][3];
-        double* out = r.entry[i];
+        double* out = q.entry[i];
+        if (finiteStep && std::memcmp(out, kUnitRow, sizeof kUnitRow) == 0) continue;
+        const double a0 = out[0], a1 = out[1], a2 = out[2], a3 = out[3];
         // x - x is 0 for every finite x and NaN for an infinity or NaN.
         if ((a0 - a0) + (a1 - a1) + (a2 - a2) + (a3 - a3) == 0.0)
         {
@@ -111,7 +117,6 @@ WzGeMatrix3d translatedBy(const WzGeMatrix3d& q, double x, double y)
         }
         out[3] = a0 * x + a1 * y + a2 * 0.0 + a3 * 1.0;
     }
-    return r;
 }
 
 // The shape-font view of the font a glyph uses, asked once for each font a
@@ -190,7 +195,7 @@ struct TextPlacement
                 pFont->advanceOf(c, own, nullptr, nullptr, props);
                 above = pFont->heightAbove();
                 centring = above / 2.0 - own.x / 2.0;
-                q = translatedBy(q, centring, firstDrawn ? 0.0 : -above);
+                translateBy(q, centring, firstDrawn ? 0.0 : -above);
             }
             const bool big = it.isBigFontChar() && pBig;
             WzFont* pUse = big ? pBig : pFont;
@@ -218,7 +223,7 @@ struct TextPlacement
                 {
                     WzGeVector2d own;
                     pOutline->advanceOf(c, own, nullptr, nullptr, props);
-                    at = translatedBy(at, -own.x / 2.0, -aboveOrOne(pOutline));
+                    translateBy(at, -own.x / 2.0, -aboveOrOne(pOutline));
                 }
                 adv = emit(pOutline, nullptr, at, c, partner);
                 if (column) adv = WzGeVector2d(0.0, -aboveOrOne(pOutline));
@@ -229,7 +234,7 @@ struct TextPlacement
             firstDrawn = true;
             if (verticalByCharacter)
             {
-                q = translatedBy(q, -centring, 0.0);
+                translateBy(q, -centring, 0.0);
                 adv = WzGeVector2d(0.0, -above);
             }
             props.previousChar = c;
@@ -244,13 +249,13 @@ struct TextPlacement
             }
             if (big && !pOutline)
             {
-                r = translatedBy(r, adv.x, adv.y);
-                q = translatedBy(q, adv.x * sB / sF, adv.y * sB / sF);
+                translateBy(r, adv.x, adv.y);
+                translateBy(q, adv.x * sB / sF, adv.y * sB / sF);
             }
             else
             {
-                q = translatedBy(q, adv.x * toMain, adv.y * toMain);
-                if (pBig) r = translatedBy(r, adv.x * toMain * sF / sB, adv.y * toMain * sF / sB);
+                translateBy(q, adv.x * toMain, adv.y * toMain);
+                if (pBig) translateBy(r, adv.x * toMain * sF / sB, adv.y * toMain * sF / sB);
             }
         }
     }
@@ -483,7 +488,7 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
             const WzResult result = pFont->emitGlyph(char16_t(code), adv, &entry.geometry(), props);
             if (result == eCharacterNotFound) ++m_missingGlyphs;
             if (result != eOk && result != eCharacterNotFound && firstFailure == eOk) firstFailure = result;
-            place.q = translatedBy(place.q, adv.x, adv.y);
+            translateBy(place.q, adv.x, adv.y);
         }
         if (firstFailure != eOk) throw WzError(firstFailure);
         return;
@@ -710,7 +715,7 @@ bool WzGiDefaultContext::walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells,
     {
         SequenceHandlePtr pHandle = newSequenceHandle();
         const WzGeVector2d adv = emitInContext(pFont, pHandle.get(), s, pText[0], 0);
-        s = translatedBy(s, adv.x, adv.y);
+        translateBy(s, adv.x, adv.y);
     }
     else
     {
@@ -744,7 +749,7 @@ bool WzGiDefaultContext::walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells,
             for (const std::uint32_t code : glyphs)
             {
                 const WzGeVector2d adv = emitInContext(pFont, nullptr, place.q, char16_t(code), 0);
-                place.q = translatedBy(place.q, adv.x, adv.y);
+                translateBy(place.q, adv.x, adv.y);
             }
         }
         else
