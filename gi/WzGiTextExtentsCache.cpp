@@ -34,6 +34,33 @@ struct ExtentsFnv
     }
 };
 
+// The hash state after the metric bytes, which come first. Keys asked one
+// after the other mostly share their style's metrics (a text's cells and its
+// ink are two keys a flag apart), so each thread remembers the last few:
+// the same bytes, compared as bytes, give the same state.
+std::uint64_t extentsMetricsHash(const WzGiTextExtentsKey::Metrics& metrics) noexcept
+{
+    struct Remembered
+    {
+        WzGiTextExtentsKey::Metrics metrics;
+        std::uint64_t h = 0;
+        bool set = false;
+    };
+    constexpr unsigned kRemembered = 4;
+    static thread_local Remembered remembered[kRemembered];
+    static thread_local unsigned next = 0;
+    for (const Remembered& r : remembered)
+        if (r.set && std::memcmp(&r.metrics, &metrics, sizeof metrics) == 0) return r.h;
+    ExtentsFnv f;
+    f.bytes(&metrics, sizeof metrics);
+    Remembered& r = remembered[next];
+    next = (next + 1) % kRemembered;
+    r.metrics = metrics;
+    r.h = f.h;
+    r.set = true;
+    return f.h;
+}
+
 int compareUnits(const char16_t* a, const char16_t* b) noexcept
 {
     for (;; ++a, ++b)
@@ -101,6 +128,29 @@ void WzGiTextExtentsKey::takeNames()
     m_bBorrowsNames = false;
 }
 
+void WzGiTextExtentsKey::assignOwned(const WzGiTextExtentsKey& other)
+{
+    if (&other == this)
+    {
+        takeText();
+        return;
+    }
+    m_hash = other.m_hash;
+    m_styleFlags = other.m_styleFlags;
+    m_descriptorValue = other.m_descriptorValue;
+    m_metrics = other.m_metrics;
+    for (int n = 0; n < kNameCount; ++n)
+    {
+        m_names[n] = other.name(Name(n));
+        m_borrowedNames[n] = nullptr;
+    }
+    m_bBorrowsNames = false;
+    // Either key's text ends at its first 0: a copy holds none inside.
+    m_textCopy.assign(other.text());
+    m_pText = u"";
+    m_bOwnsText = true;
+}
+
 void WzGiTextExtentsKey::takeText()
 {
     takeNames();
@@ -112,7 +162,7 @@ void WzGiTextExtentsKey::takeText()
 std::uint64_t WzGiTextExtentsKey::computeHash() const
 {
     ExtentsFnv f;
-    f.bytes(&m_metrics, sizeof(m_metrics));
+    f.h = extentsMetricsHash(m_metrics);
     const char16_t* p = text();
     f.bytes(p, unitsOf(p) * sizeof(char16_t));
     const WzString& descriptorName1 = name(kDescriptorName1);
@@ -197,8 +247,7 @@ void WzGiTextExtentsLruCache::insert(const WzGiTextExtentsKey& key, const WzGiTe
         unlink(pEntry);
         auto node = m_map.extract(&pEntry->key);
         pEntry->value = value;
-        pEntry->key = key;
-        pEntry->key.takeText();
+        pEntry->key.assignOwned(key);
         node.key() = &pEntry->key;
         node.mapped() = pEntry;
         m_map.insert(std::move(node));
@@ -223,8 +272,7 @@ void WzGiTextExtentsLruCache::insert(const WzGiTextExtentsKey& key, const WzGiTe
     }
     auto pEntry = std::make_unique<Entry>();
     pEntry->value = value;
-    pEntry->key = key;
-    pEntry->key.takeText();
+    pEntry->key.assignOwned(key);
     Entry* p = pEntry.release();
     m_map.emplace(&p->key, p);
     pushFront(p);

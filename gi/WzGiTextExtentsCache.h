@@ -61,6 +61,11 @@ public:
     bool ownsText() const noexcept { return m_bOwnsText; }
     // Makes the key hold its own characters: the text's and the names'.
     void takeText();
+    // This key becomes a copy of other holding its own characters. A name
+    // that is already this key's own is kept as it is: a table's entries
+    // mostly share their style's names, and every name copied and released
+    // costs two atomic counts.
+    void assignOwned(const WzGiTextExtentsKey& other);
     std::uint64_t computeHash() const;
     // Strict order: hash, style flags, text, file names, descriptor names,
     // descriptor value, metrics bytes.
@@ -128,9 +133,11 @@ private:
     };
     // The map is keyed by the entry's own key (and searched with the key
     // asked for): an entry holds the one copy of its key.
+    // Not noexcept, so that the map keeps each node's hash code: a look-up
+    // then compares codes and reads another entry's key only on a match.
     struct KeyHash
     {
-        std::size_t operator()(const WzGiTextExtentsKey* k) const noexcept { return std::size_t(k->hash()); }
+        std::size_t operator()(const WzGiTextExtentsKey* k) const { return std::size_t(k->hash()); }
     };
     struct KeyEqual
     {

@@ -47,6 +47,10 @@ public:
     WzGiTextStyle();
     WzGiTextStyle(const WzGiTextStyle&) = default;
     WzGiTextStyle& operator=(const WzGiTextStyle&) = default;
+    // Moved, not copied, where a style changes hands (fragments of laid-out
+    // text, vectors growing): a copy counts each of its names and fonts.
+    WzGiTextStyle(WzGiTextStyle&&) noexcept = default;
+    WzGiTextStyle& operator=(WzGiTextStyle&&) noexcept = default;
     ~WzGiTextStyle() = default;
 
     // Every value alike, unit by unit and bit by bit (0 and -0 differ, as

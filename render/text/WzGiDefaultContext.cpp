@@ -41,44 +41,65 @@ double aboveOrOne(const WzFont* pFont)
 }
 
 // The style's fonts: loaded ones, else loaded now on a copy, else the
-// built-in default text font.
-void textStyleFonts(const WzGiTextStyle& style, WzFontPtr& pFont, WzFontPtr& pBigFont, WzDbDatabase* pDb)
+// built-in default text font. A loaded font is borrowed from the style,
+// which outlives the call: a counted reference per text would cost two
+// atomic counts on the one font every text shares. What the call makes
+// itself is held in kept.
+void textStyleFonts(const WzGiTextStyle& style, WzFont*& pFont, WzFont*& pBigFont, WzFontPtr (&kept)[2],
+                    WzDbDatabase* pDb)
 {
+    const auto borrow = [&kept](const WzRxObjectPtr& pObject, int slot) -> WzFont* {
+        if (auto* p = wzCachedDynamicCast<WzFont>(pObject.get())) return p;
+        kept[slot] = tryCast<WzFont>(pObject.get());
+        return kept[slot].get();
+    };
     // A style with its fonts loaded is read as it is: a copy (and a default
     // style to copy into) only for one that still has to load them, as
     // every measurement asks.
     if (style.fontsLoaded() && style.loadedFont())
     {
-        pFont = tryCast<WzFont>(style.loadedFont().get());
-        pBigFont = tryCast<WzFont>(style.loadedBigFont().get());
+        pFont = borrow(style.loadedFont(), 0);
+        pBigFont = borrow(style.loadedBigFont(), 1);
     }
     else
     {
         WzGiTextStyle loaded(style);
         loaded.loadFonts(pDb);
-        pFont = tryCast<WzFont>(loaded.loadedFont().get());
-        pBigFont = tryCast<WzFont>(loaded.loadedBigFont().get());
+        kept[0] = tryCast<WzFont>(loaded.loadedFont().get());
+        kept[1] = tryCast<WzFont>(loaded.loadedBigFont().get());
+        pFont = kept[0].get();
+        pBigFont = kept[1].get();
     }
     if (!pFont)
     {
-        if (WzFontTable* pTable = fontTable()) pFont = pTable->defaultTextFont();
+        if (WzFontTable* pTable = fontTable())
+        {
+            kept[0] = pTable->defaultTextFont();
+            pFont = kept[0].get();
+        }
     }
 }
 
-// q times the translation by (x, y, 0), bit for bit as the whole product
-// gives it, for the pen's step after every glyph. The product's first three
-// columns add an entry times 1 and the row's other entries times 0. In a
-// row of finite entries that is the entry itself, and for a zero entry a
+// q becomes q times the translation by (x, y, 0), bit for bit as the whole
+// product gives it, for the pen's step after every glyph. The product's first
+// three columns add an entry times 1 and the row's other entries times 0. In
+// a row of finite entries that is the entry itself, and for a zero entry a
 // zero that is negative only when every term is (each product with 0 keeps
 // its entry's sign); a row holding an infinity or NaN takes the whole sum.
-// The last column is summed as the product sums it.
-WzGeMatrix3d translatedBy(const WzGeMatrix3d& q, double x, double y)
+// The last column is summed as the product sums it. Each row reads only its
+// own entries, so q is written in place.
+void translateBy(WzGeMatrix3d& q, double x, double y)
 {
-    WzGeMatrix3d r;
+    // The row (0, 0, 0, 1) of an affine placement, bit for bit, maps to
+    // itself under a finite step: its zeros stay positive zeros, and the
+    // last column sums zeros of either sign, a positive zero and 1.
+    static constexpr double kUnitRow[4] = {0.0, 0.0, 0.0, 1.0};
+    const bool finiteStep = std::isfinite(x) && std::isfinite(y);
     for (int i = 0; i < 4; ++i)
     {
-        const double a0 = q.entry[i][0], a1 = q.entry[i][1], a2 = q.entry[i][2], a3 = q.entry[i][3];
-        double* out = r.entry[i];
+        double* out = q.entry[i];
+        if (finiteStep && std::memcmp(out, kUnitRow, sizeof kUnitRow) == 0) continue;
+        const double a0 = out[0], a1 = out[1], a2 = out[2], a3 = out[3];
         // x - x is 0 for every finite x and NaN for an infinity or NaN.
         if ((a0 - a0) + (a1 - a1) + (a2 - a2) + (a3 - a3) == 0.0)
         {
@@ -96,8 +117,25 @@ WzGeMatrix3d translatedBy(const WzGeMatrix3d& q, double x, double y)
         }
         out[3] = a0 * x + a1 * y + a2 * 0.0 + a3 * 1.0;
     }
-    return r;
 }
+
+// The shape-font view of the font a glyph uses, asked once for each font a
+// text changes to rather than once for each glyph (a font's kind does not
+// change while a text is drawn).
+struct ShapeFontOf
+{
+    WzFont* pAsked = nullptr;
+    WzShxFont* pShape = nullptr;
+    WzShxFont* operator()(WzFont* p)
+    {
+        if (p != pAsked)
+        {
+            pAsked = p;
+            pShape = wzCachedDynamicCast<WzShxFont>(p);
+        }
+        return pShape;
+    }
+};
 
 // The per-character loop both drawing and measuring run: iterator states,
 // big-font choice, fixed spacing and the two fonts' matrices kept on one
@@ -157,7 +195,7 @@ struct TextPlacement
                 pFont->advanceOf(c, own, nullptr, nullptr, props);
                 above = pFont->heightAbove();
                 centring = above / 2.0 - own.x / 2.0;
-                q = translatedBy(q, centring, firstDrawn ? 0.0 : -above);
+                translateBy(q, centring, firstDrawn ? 0.0 : -above);
             }
             const bool big = it.isBigFontChar() && pBig;
             WzFont* pUse = big ? pBig : pFont;
@@ -185,7 +223,7 @@ struct TextPlacement
                 {
                     WzGeVector2d own;
                     pOutline->advanceOf(c, own, nullptr, nullptr, props);
-                    at = translatedBy(at, -own.x / 2.0, -aboveOrOne(pOutline));
+                    translateBy(at, -own.x / 2.0, -aboveOrOne(pOutline));
                 }
                 adv = emit(pOutline, nullptr, at, c, partner);
                 if (column) adv = WzGeVector2d(0.0, -aboveOrOne(pOutline));
@@ -196,7 +234,7 @@ struct TextPlacement
             firstDrawn = true;
             if (verticalByCharacter)
             {
-                q = translatedBy(q, -centring, 0.0);
+                translateBy(q, -centring, 0.0);
                 adv = WzGeVector2d(0.0, -above);
             }
             props.previousChar = c;
@@ -211,13 +249,13 @@ struct TextPlacement
             }
             if (big && !pOutline)
             {
-                r = translatedBy(r, adv.x, adv.y);
-                q = translatedBy(q, adv.x * sB / sF, adv.y * sB / sF);
+                translateBy(r, adv.x, adv.y);
+                translateBy(q, adv.x * sB / sF, adv.y * sB / sF);
             }
             else
             {
-                q = translatedBy(q, adv.x * toMain, adv.y * toMain);
-                if (pBig) r = translatedBy(r, adv.x * toMain * sF / sB, adv.y * toMain * sF / sB);
+                translateBy(q, adv.x * toMain, adv.y * toMain);
+                if (pBig) translateBy(r, adv.x * toMain * sF / sB, adv.y * toMain * sF / sB);
             }
         }
     }
@@ -368,8 +406,10 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
     if (!isFinitePoint(position) || !isFiniteVector(u) || !isFiniteVector(v)) return;
     length = textLength(pText, length);
     if (length == 0) return;
-    WzFontPtr pFont, pBig;
-    textStyleFonts(*pStyle, pFont, pBig, database());
+    WzFont* pFont = nullptr;
+    WzFont* pBig = nullptr;
+    WzFontPtr keptFonts[2];
+    textStyleFonts(*pStyle, pFont, pBig, keptFonts, database());
     if (!pFont) return;
 
     // entry point -> transform -> extrusion (shape fonts only) -> destination
@@ -388,17 +428,17 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
     } unhook{xform, entry};
 
     TextPlacement place;
-    place.pFont = pFont.get();
-    place.pBig = pBig.get();
+    place.pFont = pFont;
+    place.pBig = pBig;
     const WzGeVector3d w = u.crossProduct(v);
     WzGeMatrix3d q0;
     q0.setCoordSystem(position, u, v, w);
-    place.sF = 1.0 / aboveOrOne(pFont.get());
+    place.sF = 1.0 / aboveOrOne(pFont);
     place.q = q0 * WzGeMatrix3d().setToScaling(place.sF);
     place.r = q0;
     if (pBig)
     {
-        place.sB = 1.0 / aboveOrOne(pBig.get());
+        place.sB = 1.0 / aboveOrOne(pBig);
         place.r = q0 * WzGeMatrix3d().setToScaling(place.sB);
     }
     place.raw = raw;
@@ -431,7 +471,7 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
     // A glyph that fails (its shape data is broken) fails the text, once
     // the rest of it is drawn: the caller reports the entity.
     WzResult firstFailure = eOk;
-    WzTextIterator it(pText, length, raw, pStyle->codePage(), pFont.get(), pBig.get());
+    WzTextIterator it(pText, length, raw, pStyle->codePage(), pFont, pBig);
     if (pFont->needsPlacement())
     {
         // The font places the whole string (reordering and shaping it into
@@ -448,11 +488,12 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
             const WzResult result = pFont->emitGlyph(char16_t(code), adv, &entry.geometry(), props);
             if (result == eCharacterNotFound) ++m_missingGlyphs;
             if (result != eOk && result != eCharacterNotFound && firstFailure == eOk) firstFailure = result;
-            place.q = translatedBy(place.q, adv.x, adv.y);
+            translateBy(place.q, adv.x, adv.y);
         }
         if (firstFailure != eOk) throw WzError(firstFailure);
         return;
     }
+    ShapeFontOf shapeFontOf;
     place.run(it, props, [&](WzFont* pUse, SequenceHandle* pHandle, const WzGeMatrix3d& m, char16_t c, char16_t partner) {
         // Every glyph of a copy costs the image's work budget: a text of a
         // million characters in a block inserted a million times stops where
@@ -463,7 +504,7 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
             return WzGeVector2d();
         }
         WzGeVector2d adv;
-        if (pOutline && pUse == pOutline->pFont && pUse != pFont.get())
+        if (pOutline && pUse == pOutline->pFont && pUse != pFont)
         {
             // A character the shape fonts lack, in the outline face that
             // holds it: outline text of its own at the pen, which the
@@ -484,7 +525,7 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
         WzResult result = eOk;
         if (partner)
             result = pUse->emitSurrogatePair(c, partner, adv, &target, props);
-        else if (auto* pShx = wzCachedDynamicCast<WzShxFont>(pUse))
+        else if (auto* pShx = shapeFontOf(pUse))
             result = pShx->emitGlyphSeq(c, adv, &target, props, pHandle);
         else
             result = pUse->emitGlyph(c, adv, &target, props);
@@ -528,8 +569,10 @@ bool WzGiDefaultContext::walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells,
     if (length == 0) return true;
     WzGiGeometry* pGeometry = pDraw->rawGeometry();
     if (!pGeometry) return true;
-    WzFontPtr pFont, pBig;
-    textStyleFonts(style, pFont, pBig, database());
+    WzFont* pFont = nullptr;
+    WzFont* pBig = nullptr;
+    WzFontPtr keptFonts[2];
+    textStyleFonts(style, pFont, pBig, keptFonts, database());
     if (!pFont) return true;
     WzGiGeometry* pCellsGeometry = pCells ? pCells->rawGeometry() : nullptr;
     // Vertical text and strings a font places as a whole may place a glyph
@@ -545,7 +588,7 @@ bool WzGiDefaultContext::walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells,
         double thickness = 0.0;
     };
     const double size = style.textSize();
-    const double a = aboveOrOne(pFont.get());
+    const double a = aboveOrOne(pFont);
     TraitsKept kept[2];
     for (int i = 0; i < (pCells ? 2 : 1); ++i)
     {
@@ -564,7 +607,7 @@ bool WzGiDefaultContext::walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells,
         return m;
     };
     WzGeMatrix3d s = scaling(a);
-    WzGeMatrix3d s2 = pBig ? scaling(aboveOrOne(pBig.get())) : s;
+    WzGeMatrix3d s2 = pBig ? scaling(aboveOrOne(pBig)) : s;
     const double oblique = style.obliquingAngle();
     if (oblique != 0.0 && (oblique <= kTextMaxOblique || kTextTwoPi - oblique <= kTextMaxOblique))
     {
@@ -608,12 +651,13 @@ bool WzGiDefaultContext::walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells,
     // which gathers the same numbers through a dozen calls.
     WzGiFastExtCalc* const pDrawCalc = dynamic_cast<WzGiFastExtCalc*>(pDraw);
     WzGiFastExtCalc* const pCellsCalc = pCells ? dynamic_cast<WzGiFastExtCalc*>(pCells) : nullptr;
-    auto emitOne = [](WzGiCommonDraw* pTo, WzGiGeometry* pToGeometry, WzGiFastExtCalc* pToCalc, WzFont* pUse,
-                      SequenceHandle* pHandle, const WzGeMatrix3d& m, char16_t c, char16_t partner,
-                      const WzGlyphDrawOptions& options, WzResult& failure) {
+    ShapeFontOf shapeFontOf;
+    auto emitOne = [&shapeFontOf](WzGiCommonDraw* pTo, WzGiGeometry* pToGeometry, WzGiFastExtCalc* pToCalc,
+                                  WzFont* pUse, SequenceHandle* pHandle, const WzGeMatrix3d& m, char16_t c,
+                                  char16_t partner, const WzGlyphDrawOptions& options, WzResult& failure) {
         WzGeVector2d adv;
         WzResult result = eOk;
-        auto* pShx = partner ? nullptr : wzCachedDynamicCast<WzShxFont>(pUse);
+        auto* pShx = partner ? nullptr : shapeFontOf(pUse);
         if (pShx && pToCalc && pToCalc->gathersPointsOnly())
         {
             WzGeExtents3d local;
@@ -670,16 +714,16 @@ bool WzGiDefaultContext::walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells,
     if ((flags & kMeasureFirstShape) && pFont->isShapeKind())
     {
         SequenceHandlePtr pHandle = newSequenceHandle();
-        const WzGeVector2d adv = emitInContext(pFont.get(), pHandle.get(), s, pText[0], 0);
-        s = translatedBy(s, adv.x, adv.y);
+        const WzGeVector2d adv = emitInContext(pFont, pHandle.get(), s, pText[0], 0);
+        translateBy(s, adv.x, adv.y);
     }
     else
     {
         TextPlacement place;
-        place.pFont = pFont.get();
-        place.pBig = pBig.get();
+        place.pFont = pFont;
+        place.pBig = pBig;
         place.sF = 1.0 / a;
-        place.sB = pBig ? 1.0 / aboveOrOne(pBig.get()) : 1.0;
+        place.sB = pBig ? 1.0 / aboveOrOne(pBig) : 1.0;
         place.q = s;
         place.r = s2;
         place.raw = raw;
@@ -694,7 +738,7 @@ bool WzGiDefaultContext::walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells,
                 const Fallback* pEntry = fallbackFor(pLacking, c);
                 return pEntry ? pEntry->pFont : nullptr;
             };
-        WzTextIterator it(pText, length, raw, style.codePage(), pFont.get(), pBig.get());
+        WzTextIterator it(pText, length, raw, style.codePage(), pFont, pBig);
         if (pFont->needsPlacement())
         {
             // Measured as drawn: the glyph codes the font places the string as.
@@ -704,8 +748,8 @@ bool WzGiDefaultContext::walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells,
             pFont->placeGlyphs(chars, glyphs, advances);
             for (const std::uint32_t code : glyphs)
             {
-                const WzGeVector2d adv = emitInContext(pFont.get(), nullptr, place.q, char16_t(code), 0);
-                place.q = translatedBy(place.q, adv.x, adv.y);
+                const WzGeVector2d adv = emitInContext(pFont, nullptr, place.q, char16_t(code), 0);
+                translateBy(place.q, adv.x, adv.y);
             }
         }
         else

@@ -788,6 +788,10 @@ std::int32_t WzShxFont::listGlyphCodes(std::vector<std::uint16_t>& codes) const
 
 bool WzShxFont::holdsGlyph(char16_t ch) const
 {
+    // The index is written only while the font is read in, before anything
+    // draws with it; the table of low numbers is read without the lock that
+    // glyph building takes (text asks it of every character it draws).
+    if (ch < m_lowShapes.size()) return m_lowShapes[ch] != nullptr;
     std::lock_guard<std::recursive_mutex> guard(m_lock.section());
     return findEntry(ch) != nullptr;
 }

@@ -14,9 +14,24 @@
 #include "render/text/WzFont.h"
 #include "render/text/WzGiDefaultContext.h"
 #include "render/text/WzTextCodes.h"
+#include "runtime/objects/WzCachedCast.h"
 #include "runtime/text/WzCharMapper.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/text/WzString.h"
+
+namespace
+{
+// A style's loaded font, borrowed from the style, which holds it while the
+// caller asks (a counted reference per question costs two atomic counts on
+// the one font every text shares); an object that answers the font query
+// without being a font is held in kept.
+WzFont* measurerFontOf(const WzRxObjectPtr& pObject, WzFontPtr& kept)
+{
+    if (auto* p = wzCachedDynamicCast<WzFont>(pObject.get())) return p;
+    kept = tryCast<WzFont>(pObject.get());
+    return kept.get();
+}
+} // namespace
 
 namespace
 {
@@ -107,17 +122,20 @@ public:
     }
     bool isTrueTypeFont(const WzGiTextStyle& style) const override
     {
-        const WzFontPtr pFont = tryCast<WzFont>(style.loadedFont().get());
+        WzFontPtr pFontKept;
+        WzFont* const pFont = measurerFontOf(style.loadedFont(), pFontKept);
         return pFont && (pFont->kindFlags() & kFontTrueType) != 0;
     }
     int holdsCharacter(const WzGiTextStyle& style, char16_t ch) const override
     {
-        const WzFontPtr pFont = tryCast<WzFont>(style.loadedFont().get());
+        WzFontPtr pFontKept;
+        WzFont* const pFont = measurerFontOf(style.loadedFont(), pFontKept);
         return pFont ? (pFont->holdsGlyph(ch) ? 1 : 0) : -1;
     }
     std::uint32_t fontKind(const WzGiTextStyle& style) const override
     {
-        const WzFontPtr pFont = tryCast<WzFont>(style.loadedFont().get());
+        WzFontPtr pFontKept;
+        WzFont* const pFont = measurerFontOf(style.loadedFont(), pFontKept);
         if (!pFont) return 0;
         const std::uint32_t kind = pFont->kindFlags();
         std::uint32_t out = 0;
@@ -128,7 +146,8 @@ public:
     }
     int hasGlyph(WzDbDatabase* pDb, const WzGiTextStyle& style, char16_t ch) const override
     {
-        const WzFontPtr pFont = tryCast<WzFont>(style.loadedFont().get());
+        WzFontPtr pFontKept;
+        WzFont* const pFont = measurerFontOf(style.loadedFont(), pFontKept);
         if (!pFont) return -1;
         const std::uint32_t kind = pFont->kindFlags();
         if ((kind & (kFontTrueType | kFontUnifont)) != 0 || !pFont->isShapeKind()) return pFont->holdsGlyph(ch) ? 1 : 0;
@@ -140,7 +159,8 @@ public:
         if (page == 0 && pDb) page = pDb->getDWGCODEPAGE();
         std::uint16_t code = 0;
         if (WzCharMapper::unicodeToCodePage(ch, WzCodePageId(page), code) == eOk && pFont->holdsGlyph(code)) return 1;
-        const WzFontPtr pBig = tryCast<WzFont>(style.loadedBigFont().get());
+        WzFontPtr pBigKept;
+        WzFont* const pBig = measurerFontOf(style.loadedBigFont(), pBigKept);
         if (!pBig) return 0;
         std::int32_t bigPage = std::int32_t(WzCharMapper::bigFontCodePage(pBig->fontFilePath()));
         if (bigPage == 0)
@@ -197,7 +217,8 @@ const ContextExtentsLender g_extentsLender;
 
 double fontDescentRatio(const WzGiTextStyle& style, bool bigFont)
 {
-    const WzFontPtr pFont = tryCast<WzFont>((bigFont ? style.loadedBigFont() : style.loadedFont()).get());
+    WzFontPtr pFontKept;
+    WzFont* const pFont = measurerFontOf(bigFont ? style.loadedBigFont() : style.loadedFont(), pFontKept);
     if (!pFont) return 0.0;
     const double above = pFont->heightAbove(), below = pFont->depthBelow();
     if (!std::isfinite(above) || !std::isfinite(below) || std::fabs(above) <= 1e-10) return 0.0;

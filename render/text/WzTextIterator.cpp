@@ -174,7 +174,9 @@ char16_t WzTextIterator::nextChar()
         m_wideChar = false;
         m_charReady = true;
         char16_t code = 0;
-        const std::int32_t left = available(8);
+        // Both escapes begin with a backslash: only then are the characters
+        // ahead counted.
+        const std::int32_t left = m_escapes && m_pPos[0] == u'\\' ? available(8) : 0;
         if (m_escapes && isMultiByteEscape(m_pPos, left))
         {
             const char16_t digit = m_pPos[3];

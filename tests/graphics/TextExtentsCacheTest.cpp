@@ -58,6 +58,47 @@ TEST(TextExtentsKey, HashIsFnv1aOverMetricsTextNamesAndFlags)
     EXPECT_EQ(k.computeHash(), h);
 }
 
+// Keys in a row mostly share their metrics, and the hashing may remember
+// what it made of them: every key still hashes every one of its bytes,
+// whatever keys came before (metrics a sign of zero or a flag apart, and
+// more kinds than a few in turn).
+TEST(TextExtentsKey, HashFollowsEveryMetricByteWhateverKeysCameBefore)
+{
+    std::vector<WzGiTextExtentsKey::Metrics> kinds;
+    for (const double size : {2.5, 0.0, -0.0, 1e-300, 7.0})
+    {
+        WzGiTextExtentsKey::Metrics m = metrics(size);
+        kinds.push_back(m);
+        m.requestFlags = 4;
+        kinds.push_back(m);
+    }
+    const std::int32_t flags = 7;
+    const auto expected = [&](const WzGiTextExtentsKey::Metrics& m) {
+        std::uint64_t h = 0xcbf29ce484222325ull;
+        const auto feed = [&](const void* p, std::size_t n) {
+            const auto* b = static_cast<const unsigned char*>(p);
+            for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 0x100000001b3ull;
+        };
+        feed(&m, 48);
+        feed(u"AB", 4);
+        feed(u"Arial", 10);
+        feed(u"arial.ttf", 18);
+        feed(&flags, 4);
+        return h;
+    };
+    // Forward, back, and skipping: each kind comes after kinds of every age.
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < kinds.size(); ++i) order.push_back(i);
+    for (std::size_t i = kinds.size(); i-- > 0;) order.push_back(i);
+    for (std::size_t i = 0; i < 3 * kinds.size(); ++i) order.push_back((i * 7) % kinds.size());
+    for (const std::size_t i : order)
+    {
+        const WzGiTextExtentsKey k(u"AB", -1, flags, WzString(u"Arial"), WzString(u"arial.ttf"), 0, WzString(),
+                                   WzString(), kinds[i]);
+        EXPECT_EQ(k.hash(), expected(kinds[i])) << "kind " << i;
+    }
+}
+
 TEST(TextExtentsKey, SameHashOtherFileNameIsAnotherKey)
 {
     const WzGiTextExtentsKey a = key(u"AB", WzString(u"one.shx"));
