@@ -1,0 +1,423 @@
+// Inserts drawn as plain entity nodes (block references without nodes of
+// their own) on a device that keeps display lists across frames: after an
+// edit of the drawing or of the view the kept device must put on the screen
+// what a device shown the edited drawing afresh puts there, primitive by
+// primitive. The database tells the kept device's model of its changes
+// through the layout's reactor.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/curves/WzDbCircle.h"
+#include "database/curves/WzDbLine.h"
+#include "database/curves/WzDbPolyline.h"
+#include "database/meshes/WzDbSolid.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbLayerTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/text/WzDbAttribute.h"
+#include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
+#include "gs/support/GsVectorView.h"
+#include "render/layout/WzDbLayoutViews.h"
+#include "tests/render/layout/LayoutFixture.h"
+
+namespace layouttest
+{
+namespace
+{
+struct PieShown
+{
+    WzGsDevicePtr device;
+    WzGsLayoutHelperPtr helper;
+    gstest::GsVectorView* view = nullptr;
+};
+
+// Why two primitives differ (empty: they do not).
+std::string pieDifference(const gstest::GsPrimitive& a, const gstest::GsPrimitive& b)
+{
+    if (a.kind != b.kind) return "kind " + b.kind + " instead of " + a.kind;
+    if (a.points.size() != b.points.size()) return "point count";
+    for (std::size_t k = 0; k < a.points.size(); ++k)
+        if (a.points[k].distanceTo(b.points[k]) > 1e-9) return "point " + std::to_string(k);
+    if (std::fabs(a.radius - b.radius) > 1e-9) return "radius";
+    if (a.detail != b.detail) return "detail";
+    if (a.rgb != b.rgb) return "colour " + std::to_string(b.rgb) + " instead of " + std::to_string(a.rgb);
+    if (a.traits.m_color.color() != b.traits.m_color.color()) return "entity colour";
+    if (a.lineweight != b.lineweight) return "lineweight";
+    if ((a.traits.m_layerId.isNull()) != (b.traits.m_layerId.isNull())) return "layer";
+    return std::string();
+}
+
+void pieExpectSame(const std::vector<gstest::GsPrimitive>& expected, const std::vector<gstest::GsPrimitive>& actual)
+{
+    EXPECT_EQ(actual.size(), expected.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < std::min(expected.size(), actual.size()); ++i)
+    {
+        const std::string why = pieDifference(expected[i], actual[i]);
+        if (!why.empty() && ++differing <= 3) ADD_FAILURE() << "primitive " << i << " (" << expected[i].kind << "): " << why;
+    }
+    EXPECT_EQ(differing, 0u);
+}
+
+WzDbObjectId pieAddLayer(WzDbDatabase& db, const char16_t* name, std::uint16_t colour, bool off = false)
+{
+    WzDbObjectPtr layers = db.layerTableId().openOrThrow(WzDb::kForWrite);
+    WzSmartPtr<WzDbLayerTableRecord> layer = WzDbLayerTableRecord::createObject();
+    layer->setName(WzString(name));
+    WzCmColor c;
+    c.setColorIndex(colour);
+    layer->setColor(c);
+    layer->setIsOff(off);
+    return checkedCast<WzDbSymbolTable>(layers.get())->add(layer.get());
+}
+
+WzDbObjectId pieLayerId(WzDbDatabase& db, const char16_t* name)
+{
+    WzDbObjectPtr layers = db.layerTableId().openOrThrow(WzDb::kForRead);
+    return checkedCast<WzDbSymbolTable>(layers.get())->getAt(WzString(name));
+}
+
+WzDbObjectId pieBlockId(WzDbDatabase& db, const char16_t* name)
+{
+    WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForRead);
+    return checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(name));
+}
+
+// A new block of that name, open for write.
+WzSmartPtr<WzDbBlockTableRecord> pieAddBlock(WzDbDatabase& db, const char16_t* name)
+{
+    WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForWrite);
+    WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
+    record->setName(WzString(name));
+    checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
+    return record;
+}
+
+WzDbBlockReferencePtr pieInsert(WzDbObjectId block, const WzGePoint3d& at, double rotation)
+{
+    WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
+    insert->setBlockTableRecord(block);
+    insert->setPosition(at);
+    insert->setRotation(rotation);
+    return insert;
+}
+
+void pieAppendToModelSpace(WzDbDatabase& db, WzDbEntity* pEntity)
+{
+    WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+    checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(pEntity);
+}
+
+// The n-th entity of the block, open for write.
+WzDbObjectPtr pieEntityOfBlock(WzDbObjectId block, int n)
+{
+    WzDbObjectPtr record = block.openOrThrow(WzDb::kForRead);
+    WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(record.get())->newIterator();
+    for (int k = 0; k < n && !it->done(); ++k)
+        it->step();
+    if (it->done()) return WzDbObjectPtr();
+    return it->objectId().openOrThrow(WzDb::kForWrite);
+}
+
+}  // namespace
+
+class PlainInsertEditsTest : public LayoutHelperTest
+{
+protected:
+    void SetUp() override
+    {
+        gstest::GsRecordingModule::s_vectorViews = true;
+        LayoutHelperTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LayoutHelperTest::TearDown();
+        gstest::GsRecordingModule::s_vectorViews = false;
+    }
+
+    // The active layout on a fresh device keeping display lists, block
+    // references drawn as plain entity nodes; one frame drawn.
+    PieShown show(WzGiContext* pContext, bool displayLists = true)
+    {
+        PieShown s;
+        s.device = newDevice(pContext);
+        if (m_referenceNodes)
+            if (auto* d = dynamic_cast<WzGsBaseVectorizeDevice*>(s.device.get())) d->setFlags(d->flags() | 0x20);
+        s.helper = buildActiveLayoutViews(s.device.get(), pContext);
+        if (!s.helper) return s;
+        for (std::uint32_t i = 0; i < s.device->numViews(); ++i)
+            if (auto* v = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(i))) v->displayLists = displayLists;
+        s.helper->onSize(WzGsDCRect{{0, 600}, {800, 0}});
+        s.view = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(0));
+        if (!s.view) return s;
+        s.view->setView(WzGePoint3d(5, 2, 10), WzGePoint3d(5, 2, 0), WzGeVector3d(0, 1, 0), 24, 18);
+        frame(s);
+        return s;
+    }
+    // Block references get nodes of their own (the device's flag 0x20).
+    bool m_referenceNodes = false;
+    static void frame(PieShown& s)
+    {
+        s.view->primitives().clear();
+        s.view->invalidate();
+        s.helper->update();
+    }
+
+    // Two databases made alike by drawing; the first is shown and kept on
+    // screen, the edit is made to both (and to the kept view when asked),
+    // then the second is shown afresh with the view edit made before its
+    // frame. The kept device's next frame must be the fresh one's.
+    void expectKeptDrawsAsAfresh(const std::function<void(WzDbDatabase&)>& drawing,
+                                 const std::function<void(WzDbDatabase&)>& edit,
+                                 const std::function<void(gstest::GsVectorView&, WzDbDatabase&)>& viewEdit = {},
+                                 bool afreshKeepsLists = true)
+    {
+        WzDbDatabasePtr dbs[2];
+        WzGiContextForDbDatabasePtr contexts[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            dbs[k] = newDatabase();
+            ASSERT_TRUE(dbs[k]);
+            drawing(*dbs[k]);
+            contexts[k] = newContext(dbs[k].get());
+            contexts[k]->enableGsModel(true);
+        }
+        PieShown kept = show(contexts[0].get());
+        ASSERT_TRUE(kept.view);
+        ASSERT_FALSE(kept.view->primitives().empty());
+        for (int k = 0; k < 2; ++k)
+            if (edit) edit(*dbs[k]);
+        if (viewEdit) viewEdit(*kept.view, *dbs[0]);
+        frame(kept);
+        PieShown afresh = show(contexts[1].get(), afreshKeepsLists);
+        ASSERT_TRUE(afresh.view);
+        if (viewEdit)
+        {
+            viewEdit(*afresh.view, *dbs[1]);
+            frame(afresh);
+        }
+        pieExpectSame(afresh.view->primitives(), kept.view->primitives());
+    }
+};
+
+// A wide polyline followed by a solid of its own colour in one block: the
+// solid keeps its colour when the insert's recording is played.
+TEST_F(PlainInsertEditsTest, ASolidAfterAWidePolylineInABlockKeepsItsColour)
+{
+    struct Colours
+    {
+        std::uint16_t polyline, solid, insert;
+    };
+    for (const Colours c : {Colours{256, 1, 256}, Colours{3, 1, 256}, Colours{3, 0, 5}, Colours{0, 1, 5}, Colours{256, 256, 2}})
+    for (const bool lists : {false, true})
+    {
+    SCOPED_TRACE(std::to_string(c.polyline) + " " + std::to_string(c.solid) + " " + std::to_string(c.insert) + (lists ? " lists" : ""));
+    expectKeptDrawsAsAfresh(
+        [&](WzDbDatabase& db)
+        {
+            WzSmartPtr<WzDbBlockTableRecord> record = pieAddBlock(db, u"W");
+            WzSmartPtr<WzDbPolyline> wide = WzDbPolyline::createObject();
+            wide->addVertexAt(0, WzGePoint2d(0, 0));
+            wide->addVertexAt(1, WzGePoint2d(3, 0.5));
+            wide->addVertexAt(2, WzGePoint2d(4, 2));
+            wide->setConstantWidth(0.3);
+            wide->setColorIndex(c.polyline);
+            record->appendEntity(wide.get());
+            WzSmartPtr<WzDbSolid> solid = WzDbSolid::createObject();
+            solid->setPointAt(0, WzGePoint3d(1, 2, 0));
+            solid->setPointAt(1, WzGePoint3d(2.5, 2, 0));
+            solid->setPointAt(2, WzGePoint3d(1, 3, 0));
+            solid->setPointAt(3, WzGePoint3d(2.5, 3.5, 0));
+            solid->setColorIndex(c.solid);
+            record->appendEntity(solid.get());
+            const WzDbObjectId block = record->objectId();
+            record = nullptr;
+            WzDbBlockReferencePtr insert = pieInsert(block, WzGePoint3d(2, 1, 0), 0.2);
+            insert->setColorIndex(c.insert);
+            pieAppendToModelSpace(db, insert.get());
+        },
+        {}, {}, lists);
+    }
+}
+
+// Layers "X" (green), "Off" (off) and "A" (cyan); the block "I" (a line and
+// a circle); the block "B" (a line, a circle, an insert of "I" on "X"); an
+// insert of "B" on "Off" with two attributes, one on "A" and one on "X", and
+// an insert of "B" on layer 0.
+void pieNestedOnLayers(WzDbDatabase& db)
+{
+    const WzDbObjectId x = pieAddLayer(db, u"X", 3);
+    const WzDbObjectId off = pieAddLayer(db, u"Off", 1, true);
+    const WzDbObjectId a = pieAddLayer(db, u"A", 4);
+    WzSmartPtr<WzDbBlockTableRecord> inner = pieAddBlock(db, u"I");
+    WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+    line->setStartPoint(WzGePoint3d(0, 0, 0));
+    line->setEndPoint(WzGePoint3d(1, 0.5, 0));
+    inner->appendEntity(line.get());
+    WzSmartPtr<WzDbCircle> circle = WzDbCircle::createObject();
+    circle->setCenter(WzGePoint3d(0.5, 0.5, 0));
+    circle->setRadius(0.25);
+    inner->appendEntity(circle.get());
+    const WzDbObjectId innerId = inner->objectId();
+    inner = nullptr;
+    WzSmartPtr<WzDbBlockTableRecord> outer = pieAddBlock(db, u"B");
+    line = WzDbLine::createObject();
+    line->setStartPoint(WzGePoint3d(0.25, 0.1, 0));
+    line->setEndPoint(WzGePoint3d(3, 1.3, 0));
+    outer->appendEntity(line.get());
+    circle = WzDbCircle::createObject();
+    circle->setCenter(WzGePoint3d(1, 1, 0));
+    circle->setRadius(0.5);
+    outer->appendEntity(circle.get());
+    WzDbBlockReferencePtr nested = pieInsert(innerId, WzGePoint3d(2, 0.5, 0), 0.4);
+    nested->setLayer(x);
+    outer->appendEntity(nested.get());
+    const WzDbObjectId outerId = outer->objectId();
+    outer = nullptr;
+    struct Placed
+    {
+        WzDbObjectId layer;
+        WzGePoint3d at;
+        bool attributes;
+    };
+    for (const Placed& p : {Placed{off, WzGePoint3d(0, 0, 0), true}, Placed{WzDbObjectId(), WzGePoint3d(6, 2, 0), false}})
+    {
+        WzDbBlockReferencePtr insert = pieInsert(outerId, p.at, 0.3);
+        if (!p.layer.isNull()) insert->setLayer(p.layer);
+        pieAppendToModelSpace(db, insert.get());
+        if (!p.attributes) continue;
+        for (const WzDbObjectId layer : {a, x})
+        {
+            WzSmartPtr<WzDbAttribute> attribute = WzDbAttribute::createObject();
+            attribute->setTag(WzString(layer == a ? u"TA" : u"TX"));
+            attribute->setTextString(WzString(u"Av"));
+            attribute->setPosition(WzGePoint3d(0.5, layer == a ? 2.0 : 2.75, 0));
+            attribute->setHeight(0.4);
+            attribute->setLayer(layer);
+            insert->appendAttribute(attribute.get());
+        }
+    }
+}
+
+// A layer frozen or thawed in the kept view between frames.
+TEST_F(PlainInsertEditsTest, ALayerFrozenOrThawedInTheViewDrawsAsAfresh)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<const char16_t*, bool>> steps;  // layer, frozen
+    };
+    const Case cases[] = {
+        {"X frozen", {{u"X", true}}},
+        {"X frozen then thawed", {{u"X", true}, {u"X", false}}},
+        {"A frozen then thawed", {{u"A", true}, {u"A", false}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // The kept view goes through every step with a frame after each;
+        // the fresh one takes their outcome before its first frame.
+        bool first = true;
+        expectKeptDrawsAsAfresh(pieNestedOnLayers, {},
+                                [&](gstest::GsVectorView& v, WzDbDatabase& db)
+                                {
+                                    const bool kept = first;
+                                    first = false;
+                                    for (const auto& [name, frozen] : c.steps)
+                                    {
+                                        const WzDbObjectId id = pieLayerId(db, name);
+                                        if (frozen)
+                                            v.freezeLayer(id);
+                                        else
+                                            v.thawLayer(id);
+                                        if (!kept) continue;
+                                        v.primitives().clear();
+                                        v.invalidate();
+                                        v.device()->update();
+                                    }
+                                });
+    }
+}
+
+// A layer frozen or thawed in the drawing between frames.
+TEST_F(PlainInsertEditsTest, ALayerFrozenOrThawedInTheDrawingDrawsAsAfresh)
+{
+    for (const char16_t* name : {u"X", u"A"})
+        for (const bool thawed : {false, true})
+        {
+            SCOPED_TRACE(std::string(name == std::u16string(u"X") ? "X" : "A") + (thawed ? " frozen, thawed" : " frozen"));
+            expectKeptDrawsAsAfresh(pieNestedOnLayers,
+                                    [&](WzDbDatabase& db)
+                                    {
+                                        for (const bool frozen : {true, false})
+                                        {
+                                            if (!frozen && !thawed) break;
+                                            WzDbObjectPtr layer = pieLayerId(db, name).openOrThrow(WzDb::kForWrite);
+                                            checkedCast<WzDbLayerTableRecord>(layer.get())->setIsFrozen(frozen);
+                                        }
+                                    });
+        }
+}
+
+// An entity of a block moved, added or erased, an attribute erased: every
+// insert drawing them draws anew.
+TEST_F(PlainInsertEditsTest, AnEditInsideABlockReachesTheInsertsDrawingIt)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(WzDbDatabase&)> edit;
+    };
+    const Case cases[] = {
+        {"a line of the block moved",
+         [](WzDbDatabase& db)
+         {
+             WzDbObjectPtr e = pieEntityOfBlock(pieBlockId(db, u"B"), 0);
+             checkedCast<WzDbLine>(e.get())->setEndPoint(WzGePoint3d(-1, 2.5, 0));
+         }},
+        {"a line of the nested block moved",
+         [](WzDbDatabase& db)
+         {
+             WzDbObjectPtr e = pieEntityOfBlock(pieBlockId(db, u"I"), 0);
+             checkedCast<WzDbLine>(e.get())->setEndPoint(WzGePoint3d(-1, 2.5, 0));
+         }},
+        {"a circle added to the block",
+         [](WzDbDatabase& db)
+         {
+             WzDbObjectPtr record = pieBlockId(db, u"B").openOrThrow(WzDb::kForWrite);
+             WzSmartPtr<WzDbCircle> circle = WzDbCircle::createObject();
+             circle->setCenter(WzGePoint3d(2, 2, 0));
+             circle->setRadius(0.75);
+             checkedCast<WzDbBlockTableRecord>(record.get())->appendEntity(circle.get());
+         }},
+        {"a circle of the block erased",
+         [](WzDbDatabase& db) { ASSERT_EQ(pieEntityOfBlock(pieBlockId(db, u"B"), 1)->erase(), eOk); }},
+        {"an attribute erased",
+         [](WzDbDatabase& db)
+         {
+             WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForRead);
+             WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(space.get())->newIterator();
+             ASSERT_FALSE(it->done());
+             WzDbObjectPtr insert = it->objectId().openOrThrow(WzDb::kForRead);
+             WzDbObjectIteratorPtr attributes = checkedCast<WzDbBlockReference>(insert.get())->attributeIterator();
+             ASSERT_FALSE(attributes->done());
+             WzDbObjectPtr attribute = attributes->objectId().openOrThrow(WzDb::kForWrite);
+             ASSERT_EQ(attribute->erase(), eOk);
+         }},
+    };
+    for (const bool referenceNodes : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (referenceNodes ? ", reference nodes" : ", plain inserts"));
+            m_referenceNodes = referenceNodes;
+            expectKeptDrawsAsAfresh(pieNestedOnLayers, c.edit);
+        }
+}
+}  // namespace layouttest
