@@ -255,4 +255,71 @@ TEST(BlocksCacheDrawingTest, HostileNestingEndsWithAnImage)
     converter.context().setRecordsDisplayLists(false);
     converter.context().setDrawStraightThrough(true);
 }
+// Through the node cache with display lists, inserts recorded as plain
+// entity nodes give the image drawn straight through: each entity of the
+// block keeps its own traits when the insert's recording is played (a wide
+// polyline followed by a solid of another colour, the solid by block under
+// a coloured insert).
+TEST(BlocksCacheDrawingTest, PlainEntityNodesGiveTheImageDrawnStraightThrough)
+{
+    const auto wide = [](int colour)
+    {
+        return bcGroup(0, "LWPOLYLINE") + bcGroup(8, "0") + bcGroup(62, std::to_string(colour)) + bcGroup(90, "3") +
+               bcGroup(70, "0") + bcGroup(43, "0.3") + bcGroup(10, "0") + bcGroup(20, "0") + bcGroup(10, "3") +
+               bcGroup(20, "0.5") + bcGroup(10, "4") + bcGroup(20, "2");
+    };
+    const auto solid = [](int colour)
+    {
+        return bcGroup(0, "SOLID") + bcGroup(8, "0") + bcGroup(62, std::to_string(colour)) + bcGroup(10, "1") +
+               bcGroup(20, "2") + bcGroup(30, "0") + bcGroup(11, "2.5") + bcGroup(21, "2") + bcGroup(31, "0") +
+               bcGroup(12, "1") + bcGroup(22, "3") + bcGroup(32, "0") + bcGroup(13, "2.5") + bcGroup(23, "3.5") +
+               bcGroup(33, "0");
+    };
+    const auto insert = [](int colour)
+    {
+        return bcGroup(0, "INSERT") + bcGroup(8, "0") + bcGroup(62, std::to_string(colour)) + bcGroup(2, "W") +
+               bcGroup(10, "2") + bcGroup(20, "1") + bcGroup(30, "0") + bcGroup(50, "12");
+    };
+    const struct
+    {
+        const char* name;
+        std::string dxf;
+    } cases[] = {
+        {"red solid", bcDrawing(bcBlock("W", wide(256) + solid(1)), insert(256))},
+        {"green polyline, red solid", bcDrawing(bcBlock("W", wide(3) + solid(1)), insert(256))},
+        {"solid by block", bcDrawing(bcBlock("W", wide(3) + solid(0)), insert(5))},
+        {"polyline by block", bcDrawing(bcBlock("W", wide(0) + solid(1)), insert(5))},
+        {"wide polyline after the solid", bcDrawing(bcBlock("W", solid(1) + wide(3)), insert(256))},
+    };
+    ScratchFolder scratch;
+    IConverterPtr c = createConverter();
+    CConverter& converter = static_cast<CConverter&>(*c);
+    ASSERT_EQ(c->put_ImageFormat(0), ConvResult::kOk);
+    ASSERT_EQ(c->put_Width(200), ConvResult::kOk);
+    ASSERT_EQ(c->put_Height(150), ConvResult::kOk);
+    int n = 0;
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        const std::string input = scratch.file("plain" + std::to_string(n) + ".dxf");
+        {
+            std::ofstream out(input, std::ios::binary);
+            out << k.dxf;
+        }
+        std::string images[2];
+        for (int lists = 0; lists < 2; ++lists)
+        {
+            converter.context().setDrawStraightThrough(lists == 0);
+            converter.context().setRecordsDisplayLists(lists == 1);
+            ASSERT_EQ(c->put_InputFile(u16(input)), ConvResult::kOk) << u8(prompt(*c));
+            const std::string out = scratch.file("plain" + std::to_string(n) + "-" + std::to_string(lists));
+            ASSERT_EQ(c->Convert(u16(out), nullptr), ConvResult::kOk) << u8(prompt(*c));
+            images[lists] = wztest::readTestFileString(out + ".bmp");
+        }
+        ++n;
+        EXPECT_EQ(blocksCacheDifferingPixels(images[0], images[1]), 0u);
+    }
+    converter.context().setRecordsDisplayLists(false);
+    converter.context().setDrawStraightThrough(true);
+}
 }  // namespace
