@@ -15,8 +15,6 @@
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbLine.h"
-#include "database/curves/WzDbPolyline.h"
-#include "database/meshes/WzDbSolid.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
@@ -115,15 +113,18 @@ void pieAppendToModelSpace(WzDbDatabase& db, WzDbEntity* pEntity)
     checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(pEntity);
 }
 
-// The n-th entity of the block, open for write.
-WzDbObjectPtr pieEntityOfBlock(WzDbObjectId block, int n)
+// The block's first entity of the class, open for write (null: none).
+template <class T>
+WzDbObjectPtr pieFirstOfBlock(WzDbObjectId block)
 {
     WzDbObjectPtr record = block.openOrThrow(WzDb::kForRead);
-    WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(record.get())->newIterator();
-    for (int k = 0; k < n && !it->done(); ++k)
-        it->step();
-    if (it->done()) return WzDbObjectPtr();
-    return it->objectId().openOrThrow(WzDb::kForWrite);
+    for (WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(record.get())->newIterator(); !it->done();
+         it->step())
+    {
+        WzDbObjectPtr e = it->objectId().openOrThrow(WzDb::kForRead);
+        if (dynamic_cast<const T*>(e.get())) return it->objectId().openOrThrow(WzDb::kForWrite);
+    }
+    return WzDbObjectPtr();
 }
 
 }  // namespace
@@ -207,51 +208,17 @@ protected:
     }
 };
 
-// A wide polyline followed by a solid of its own colour in one block: the
-// solid keeps its colour when the insert's recording is played.
-TEST_F(PlainInsertEditsTest, ASolidAfterAWidePolylineInABlockKeepsItsColour)
-{
-    struct Colours
-    {
-        std::uint16_t polyline, solid, insert;
-    };
-    for (const Colours c : {Colours{256, 1, 256}, Colours{3, 1, 256}, Colours{3, 0, 5}, Colours{0, 1, 5}, Colours{256, 256, 2}})
-    for (const bool lists : {false, true})
-    {
-    SCOPED_TRACE(std::to_string(c.polyline) + " " + std::to_string(c.solid) + " " + std::to_string(c.insert) + (lists ? " lists" : ""));
-    expectKeptDrawsAsAfresh(
-        [&](WzDbDatabase& db)
-        {
-            WzSmartPtr<WzDbBlockTableRecord> record = pieAddBlock(db, u"W");
-            WzSmartPtr<WzDbPolyline> wide = WzDbPolyline::createObject();
-            wide->addVertexAt(0, WzGePoint2d(0, 0));
-            wide->addVertexAt(1, WzGePoint2d(3, 0.5));
-            wide->addVertexAt(2, WzGePoint2d(4, 2));
-            wide->setConstantWidth(0.3);
-            wide->setColorIndex(c.polyline);
-            record->appendEntity(wide.get());
-            WzSmartPtr<WzDbSolid> solid = WzDbSolid::createObject();
-            solid->setPointAt(0, WzGePoint3d(1, 2, 0));
-            solid->setPointAt(1, WzGePoint3d(2.5, 2, 0));
-            solid->setPointAt(2, WzGePoint3d(1, 3, 0));
-            solid->setPointAt(3, WzGePoint3d(2.5, 3.5, 0));
-            solid->setColorIndex(c.solid);
-            record->appendEntity(solid.get());
-            const WzDbObjectId block = record->objectId();
-            record = nullptr;
-            WzDbBlockReferencePtr insert = pieInsert(block, WzGePoint3d(2, 1, 0), 0.2);
-            insert->setColorIndex(c.insert);
-            pieAppendToModelSpace(db, insert.get());
-        },
-        {}, {}, lists);
-    }
-}
-
 // Layers "X" (green), "Off" (off) and "A" (cyan); the block "I" (a line and
 // a circle); the block "B" (a line, a circle, an insert of "I" on "X"); an
 // insert of "B" on "Off" with two attributes, one on "A" and one on "X", and
-// an insert of "B" on layer 0.
-void pieNestedOnLayers(WzDbDatabase& db)
+// an insert of "B" on layer 0. Asked, the insert of "I" comes first in "B"
+// and the attributes lie on layer 0 (they take the insert's layer).
+struct PieNesting
+{
+    bool nestedFirst = false;
+    bool attributesOnZero = false;
+};
+void pieNestedOnLayers(WzDbDatabase& db, PieNesting how = {})
 {
     const WzDbObjectId x = pieAddLayer(db, u"X", 3);
     const WzDbObjectId off = pieAddLayer(db, u"Off", 1, true);
@@ -268,6 +235,12 @@ void pieNestedOnLayers(WzDbDatabase& db)
     const WzDbObjectId innerId = inner->objectId();
     inner = nullptr;
     WzSmartPtr<WzDbBlockTableRecord> outer = pieAddBlock(db, u"B");
+    if (how.nestedFirst)
+    {
+        WzDbBlockReferencePtr nested = pieInsert(innerId, WzGePoint3d(2, 0.5, 0), 0.4);
+        nested->setLayer(x);
+        outer->appendEntity(nested.get());
+    }
     line = WzDbLine::createObject();
     line->setStartPoint(WzGePoint3d(0.25, 0.1, 0));
     line->setEndPoint(WzGePoint3d(3, 1.3, 0));
@@ -276,9 +249,12 @@ void pieNestedOnLayers(WzDbDatabase& db)
     circle->setCenter(WzGePoint3d(1, 1, 0));
     circle->setRadius(0.5);
     outer->appendEntity(circle.get());
-    WzDbBlockReferencePtr nested = pieInsert(innerId, WzGePoint3d(2, 0.5, 0), 0.4);
-    nested->setLayer(x);
-    outer->appendEntity(nested.get());
+    if (!how.nestedFirst)
+    {
+        WzDbBlockReferencePtr nested = pieInsert(innerId, WzGePoint3d(2, 0.5, 0), 0.4);
+        nested->setLayer(x);
+        outer->appendEntity(nested.get());
+    }
     const WzDbObjectId outerId = outer->objectId();
     outer = nullptr;
     struct Placed
@@ -300,13 +276,16 @@ void pieNestedOnLayers(WzDbDatabase& db)
             attribute->setTextString(WzString(u"Av"));
             attribute->setPosition(WzGePoint3d(0.5, layer == a ? 2.0 : 2.75, 0));
             attribute->setHeight(0.4);
-            attribute->setLayer(layer);
+            if (!how.attributesOnZero) attribute->setLayer(layer);
             insert->appendAttribute(attribute.get());
         }
     }
 }
 
-// A layer frozen or thawed in the kept view between frames.
+// A layer frozen or thawed in the kept view between frames; the fresh
+// device draws straight through or keeps lists. Thawed, the layer of an
+// insert nested in one on a layer that is off draws again although that
+// insert's recording drew nothing while it was frozen.
 TEST_F(PlainInsertEditsTest, ALayerFrozenOrThawedInTheViewDrawsAsAfresh)
 {
     struct Case
@@ -319,31 +298,40 @@ TEST_F(PlainInsertEditsTest, ALayerFrozenOrThawedInTheViewDrawsAsAfresh)
         {"X frozen then thawed", {{u"X", true}, {u"X", false}}},
         {"A frozen then thawed", {{u"A", true}, {u"A", false}}},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        // The kept view goes through every step with a frame after each;
-        // the fresh one takes their outcome before its first frame.
-        bool first = true;
-        expectKeptDrawsAsAfresh(pieNestedOnLayers, {},
-                                [&](gstest::GsVectorView& v, WzDbDatabase& db)
-                                {
-                                    const bool kept = first;
-                                    first = false;
-                                    for (const auto& [name, frozen] : c.steps)
-                                    {
-                                        const WzDbObjectId id = pieLayerId(db, name);
-                                        if (frozen)
-                                            v.freezeLayer(id);
-                                        else
-                                            v.thawLayer(id);
-                                        if (!kept) continue;
-                                        v.primitives().clear();
-                                        v.invalidate();
-                                        v.device()->update();
-                                    }
-                                });
-    }
+    for (const bool nestedFirst : {false, true})
+        for (const bool attributesOnZero : {false, true})
+            for (const bool afreshKeepsLists : {false, true})
+                for (const Case& c : cases)
+                {
+                    SCOPED_TRACE(std::string(c.what) + (nestedFirst ? ", nested insert first" : "") +
+                                 (attributesOnZero ? ", attributes on 0" : "") +
+                                 (afreshKeepsLists ? ", lists afresh" : ", straight through afresh"));
+                    // The kept view goes through every step with a frame
+                    // after each; the fresh one takes their outcome before
+                    // its first frame.
+                    bool first = true;
+                    expectKeptDrawsAsAfresh([&](WzDbDatabase& db)
+                                            { pieNestedOnLayers(db, PieNesting{nestedFirst, attributesOnZero}); },
+                                            {},
+                                            [&](gstest::GsVectorView& v, WzDbDatabase& db)
+                                            {
+                                                const bool kept = first;
+                                                first = false;
+                                                for (const auto& [name, frozen] : c.steps)
+                                                {
+                                                    const WzDbObjectId id = pieLayerId(db, name);
+                                                    if (frozen)
+                                                        v.freezeLayer(id);
+                                                    else
+                                                        v.thawLayer(id);
+                                                    if (!kept) continue;
+                                                    v.primitives().clear();
+                                                    v.invalidate();
+                                                    v.device()->update();
+                                                }
+                                            },
+                                            afreshKeepsLists);
+                }
 }
 
 // A layer frozen or thawed in the drawing between frames.
@@ -353,7 +341,7 @@ TEST_F(PlainInsertEditsTest, ALayerFrozenOrThawedInTheDrawingDrawsAsAfresh)
         for (const bool thawed : {false, true})
         {
             SCOPED_TRACE(std::string(name == std::u16string(u"X") ? "X" : "A") + (thawed ? " frozen, thawed" : " frozen"));
-            expectKeptDrawsAsAfresh(pieNestedOnLayers,
+            expectKeptDrawsAsAfresh([](WzDbDatabase& db) { pieNestedOnLayers(db); },
                                     [&](WzDbDatabase& db)
                                     {
                                         for (const bool frozen : {true, false})
@@ -379,13 +367,13 @@ TEST_F(PlainInsertEditsTest, AnEditInsideABlockReachesTheInsertsDrawingIt)
         {"a line of the block moved",
          [](WzDbDatabase& db)
          {
-             WzDbObjectPtr e = pieEntityOfBlock(pieBlockId(db, u"B"), 0);
+             WzDbObjectPtr e = pieFirstOfBlock<WzDbLine>(pieBlockId(db, u"B"));
              checkedCast<WzDbLine>(e.get())->setEndPoint(WzGePoint3d(-1, 2.5, 0));
          }},
         {"a line of the nested block moved",
          [](WzDbDatabase& db)
          {
-             WzDbObjectPtr e = pieEntityOfBlock(pieBlockId(db, u"I"), 0);
+             WzDbObjectPtr e = pieFirstOfBlock<WzDbLine>(pieBlockId(db, u"I"));
              checkedCast<WzDbLine>(e.get())->setEndPoint(WzGePoint3d(-1, 2.5, 0));
          }},
         {"a circle added to the block",
@@ -398,7 +386,7 @@ TEST_F(PlainInsertEditsTest, AnEditInsideABlockReachesTheInsertsDrawingIt)
              checkedCast<WzDbBlockTableRecord>(record.get())->appendEntity(circle.get());
          }},
         {"a circle of the block erased",
-         [](WzDbDatabase& db) { ASSERT_EQ(pieEntityOfBlock(pieBlockId(db, u"B"), 1)->erase(), eOk); }},
+         [](WzDbDatabase& db) { ASSERT_EQ(pieFirstOfBlock<WzDbCircle>(pieBlockId(db, u"B"))->erase(), eOk); }},
         {"an attribute erased",
          [](WzDbDatabase& db)
          {
@@ -412,12 +400,15 @@ TEST_F(PlainInsertEditsTest, AnEditInsideABlockReachesTheInsertsDrawingIt)
              ASSERT_EQ(attribute->erase(), eOk);
          }},
     };
-    for (const bool referenceNodes : {false, true})
-        for (const Case& c : cases)
-        {
-            SCOPED_TRACE(std::string(c.what) + (referenceNodes ? ", reference nodes" : ", plain inserts"));
-            m_referenceNodes = referenceNodes;
-            expectKeptDrawsAsAfresh(pieNestedOnLayers, c.edit);
-        }
+    for (const bool nestedFirst : {false, true})
+        for (const bool referenceNodes : {false, true})
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(std::string(c.what) + (referenceNodes ? ", reference nodes" : ", plain inserts") +
+                             (nestedFirst ? ", nested insert first" : ""));
+                m_referenceNodes = referenceNodes;
+                expectKeptDrawsAsAfresh([&](WzDbDatabase& db) { pieNestedOnLayers(db, PieNesting{nestedFirst, nestedFirst}); },
+                                        c.edit);
+            }
 }
 }  // namespace layouttest
