@@ -387,6 +387,18 @@ TEST_F(PlainInsertEditsTest, AnEditInsideABlockReachesTheInsertsDrawingIt)
          }},
         {"a circle of the block erased",
          [](WzDbDatabase& db) { ASSERT_EQ(pieFirstOfBlock<WzDbCircle>(pieBlockId(db, u"B"))->erase(), eOk); }},
+        {"an attribute's text changed",
+         [](WzDbDatabase& db)
+         {
+             WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForRead);
+             WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(space.get())->newIterator();
+             ASSERT_FALSE(it->done());
+             WzDbObjectPtr insert = it->objectId().openOrThrow(WzDb::kForRead);
+             WzDbObjectIteratorPtr attributes = checkedCast<WzDbBlockReference>(insert.get())->attributeIterator();
+             ASSERT_FALSE(attributes->done());
+             WzDbObjectPtr attribute = attributes->objectId().openOrThrow(WzDb::kForWrite);
+             checkedCast<WzDbAttribute>(attribute.get())->setTextString(WzString(u"Longer"));
+         }},
         {"an attribute erased",
          [](WzDbDatabase& db)
          {
@@ -410,5 +422,41 @@ TEST_F(PlainInsertEditsTest, AnEditInsideABlockReachesTheInsertsDrawingIt)
                 expectKeptDrawsAsAfresh([&](WzDbDatabase& db) { pieNestedOnLayers(db, PieNesting{nestedFirst, nestedFirst}); },
                                         c.edit);
             }
+}
+// A block that inserts itself, directly and through another: an edit of
+// its line reaches the insert in model space once, and the walk up through
+// the blocks ends.
+TEST_F(PlainInsertEditsTest, AnEditInsideABlockInsertingItselfEnds)
+{
+    const auto drawing = [](WzDbDatabase& db)
+    {
+        WzDbObjectId ids[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            WzSmartPtr<WzDbBlockTableRecord> record = pieAddBlock(db, k == 0 ? u"A" : u"C");
+            WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+            line->setStartPoint(WzGePoint3d(0.5 * k, 0, 0));
+            line->setEndPoint(WzGePoint3d(1, 0.75, 0));
+            record->appendEntity(line.get());
+            ids[k] = record->objectId();
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            WzDbObjectPtr record = ids[k].openOrThrow(WzDb::kForWrite);
+            for (const WzDbObjectId target : {ids[0], ids[1]})
+            {
+                WzDbBlockReferencePtr insert = pieInsert(target, WzGePoint3d(1, 0.5, 0), 0.5);
+                checkedCast<WzDbBlockTableRecord>(record.get())->appendEntity(insert.get());
+            }
+        }
+        WzDbBlockReferencePtr insert = pieInsert(ids[0], WzGePoint3d(0, 0, 0), 0.0);
+        pieAppendToModelSpace(db, insert.get());
+    };
+    expectKeptDrawsAsAfresh(drawing,
+                            [](WzDbDatabase& db)
+                            {
+                                WzDbObjectPtr e = pieFirstOfBlock<WzDbLine>(pieBlockId(db, u"C"));
+                                checkedCast<WzDbLine>(e.get())->setEndPoint(WzGePoint3d(-1, 1.5, 0));
+                            });
 }
 }  // namespace layouttest
