@@ -113,6 +113,19 @@ void pieAppendToModelSpace(WzDbDatabase& db, WzDbEntity* pEntity)
     checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(pEntity);
 }
 
+// The first attribute of the first insert in model space, open for write
+// (null: none).
+WzDbObjectPtr pieFirstAttribute(WzDbDatabase& db)
+{
+    WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForRead);
+    WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(space.get())->newIterator();
+    if (it->done()) return WzDbObjectPtr();
+    WzDbObjectPtr insert = it->objectId().openOrThrow(WzDb::kForRead);
+    WzDbObjectIteratorPtr attributes = checkedCast<WzDbBlockReference>(insert.get())->attributeIterator();
+    if (attributes->done()) return WzDbObjectPtr();
+    return attributes->objectId().openOrThrow(WzDb::kForWrite);
+}
+
 // The block's first entity of the class, open for write (null: none).
 template <class T>
 WzDbObjectPtr pieFirstOfBlock(WzDbObjectId block)
@@ -390,25 +403,15 @@ TEST_F(PlainInsertEditsTest, AnEditInsideABlockReachesTheInsertsDrawingIt)
         {"an attribute's text changed",
          [](WzDbDatabase& db)
          {
-             WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForRead);
-             WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(space.get())->newIterator();
-             ASSERT_FALSE(it->done());
-             WzDbObjectPtr insert = it->objectId().openOrThrow(WzDb::kForRead);
-             WzDbObjectIteratorPtr attributes = checkedCast<WzDbBlockReference>(insert.get())->attributeIterator();
-             ASSERT_FALSE(attributes->done());
-             WzDbObjectPtr attribute = attributes->objectId().openOrThrow(WzDb::kForWrite);
+             WzDbObjectPtr attribute = pieFirstAttribute(db);
+             ASSERT_TRUE(attribute);
              checkedCast<WzDbAttribute>(attribute.get())->setTextString(WzString(u"Longer"));
          }},
         {"an attribute erased",
          [](WzDbDatabase& db)
          {
-             WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForRead);
-             WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(space.get())->newIterator();
-             ASSERT_FALSE(it->done());
-             WzDbObjectPtr insert = it->objectId().openOrThrow(WzDb::kForRead);
-             WzDbObjectIteratorPtr attributes = checkedCast<WzDbBlockReference>(insert.get())->attributeIterator();
-             ASSERT_FALSE(attributes->done());
-             WzDbObjectPtr attribute = attributes->objectId().openOrThrow(WzDb::kForWrite);
+             WzDbObjectPtr attribute = pieFirstAttribute(db);
+             ASSERT_TRUE(attribute);
              ASSERT_EQ(attribute->erase(), eOk);
          }},
     };
