@@ -58,6 +58,14 @@ public:
     {
         return extensionTarget<WzDbBlockTableRecord>(pBlock)->getLayoutId();
     }
+    std::vector<WzDbObjectId> referenceIds(const WzRxObject* pBlock) const override
+    {
+        const WzDbObjectIdArray ids = extensionTarget<WzDbBlockTableRecord>(pBlock)->blockReferenceIds();
+        std::vector<WzDbObjectId> live;
+        for (const WzDbObjectId& id : ids)
+            if (!id.isNull() && !id.isErased()) live.push_back(id);
+        return live;
+    }
 };
 
 class WzDbBaseBlockRefPEImpl : public WzDbBaseBlockRefPE

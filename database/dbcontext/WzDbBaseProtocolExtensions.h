@@ -133,6 +133,9 @@ class WzDbBaseBlockPE : public WzRxObject
     virtual WzDbDatabase* xrefDatabase(const WzRxObject* pBlock) const = 0;
     // The layout bound to a layout block; null for other blocks.
     virtual WzDbObjectId layoutId(const WzRxObject* pBlock) const = 0;
+    // The live block references that insert the block itself (not those
+    // of blocks holding them).
+    virtual std::vector<WzDbObjectId> referenceIds(const WzRxObject* pBlock) const = 0;
 };
 
 // Layer names, states and line types. A null layer answers the empty name or

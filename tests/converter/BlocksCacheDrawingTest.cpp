@@ -5,7 +5,9 @@
 // makes with every insert recorded as one entity.
 
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "converter/CConverter.h"
 #include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
@@ -119,6 +121,41 @@ std::string bcArray(const std::string& name, double x, double y, double rotation
            (attributes.empty() ? "" : bcGroup(0, "SEQEND") + bcGroup(8, "0"));
 }
 
+struct BcCase
+{
+    const char* name;
+    std::string dxf;
+};
+
+// Each case written as a DXF file and converted once per setting (0 and 1,
+// applied by the caller's step): both images must have the same pixels.
+void bcExpectSameImages(IConverter& c, const char* stem, const std::vector<BcCase>& cases,
+                        const std::function<void(int)>& setting)
+{
+    ScratchFolder scratch;
+    int n = 0;
+    for (const BcCase& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        const std::string input = scratch.file(stem + std::to_string(n) + ".dxf");
+        {
+            std::ofstream out(input, std::ios::binary);
+            out << k.dxf;
+        }
+        std::string images[2];
+        for (int which = 0; which < 2; ++which)
+        {
+            setting(which);
+            ASSERT_EQ(c.put_InputFile(u16(input)), ConvResult::kOk) << u8(prompt(c));
+            const std::string out = scratch.file(stem + std::to_string(n) + "-" + std::to_string(which));
+            ASSERT_EQ(c.Convert(u16(out), nullptr), ConvResult::kOk) << u8(prompt(c));
+            images[which] = wztest::readTestFileString(out + ".bmp");
+        }
+        ++n;
+        EXPECT_EQ(blocksCacheDifferingPixels(images[0], images[1]), 0u);
+    }
+}
+
 // Array inserts draw their first cell once and repeat it by a transform
 // (the layout learned from the transforms the insert pushes while it draws),
 // or, inside another reference's contents, keep every cell: either way the
@@ -142,11 +179,7 @@ TEST(BlocksCacheDrawingTest, ArrayInsertsGiveTheImageOfPlainEntityNodes)
     const std::string label = bcGroup(0, "ATTRIB") + bcGroup(8, "0") + bcGroup(10, "0") + bcGroup(20, "0") +
                               bcGroup(30, "0") + bcGroup(40, "0.5") + bcGroup(1, "X") + bcGroup(2, "TAG") +
                               bcGroup(70, "0");
-    const struct
-    {
-        const char* name;
-        std::string dxf;
-    } cases[] = {
+    const std::vector<BcCase> cases = {
         {"3 x 2 turned", bcDrawing(bcBlock("U", content), frame + bcArray("U", 1.0, 0.5, 23.0, 3, 2, 3.1, 2.3))},
         {"4 x 3 rows stacked", bcDrawing(bcBlock("U", content), frame + bcArray("U", 0.0, 0.0, 0.0, 4, 3, 2.5, 0.0))},
         {"1 x 5 with attributes",
@@ -172,7 +205,6 @@ TEST(BlocksCacheDrawingTest, ArrayInsertsGiveTheImageOfPlainEntityNodes)
         KeptCells() { WzGsMInsertBlockNode::setKeptCellLimit(64); }
         ~KeptCells() { WzGsMInsertBlockNode::setKeptCellLimit(0); }
     } keptCells;
-    ScratchFolder scratch;
     IConverterPtr c = createConverter();
     CConverter& converter = static_cast<CConverter&>(*c);
     ASSERT_EQ(c->put_ImageFormat(0), ConvResult::kOk);
@@ -180,27 +212,7 @@ TEST(BlocksCacheDrawingTest, ArrayInsertsGiveTheImageOfPlainEntityNodes)
     ASSERT_EQ(c->put_Height(240), ConvResult::kOk);
     converter.context().setDrawStraightThrough(false);
     converter.context().setRecordsDisplayLists(true);
-    int n = 0;
-    for (const auto& k : cases)
-    {
-        SCOPED_TRACE(k.name);
-        const std::string input = scratch.file("array" + std::to_string(n) + ".dxf");
-        {
-            std::ofstream out(input, std::ios::binary);
-            out << k.dxf;
-        }
-        std::string images[2];
-        for (int blocks = 0; blocks < 2; ++blocks)
-        {
-            converter.context().setBlocksCache(blocks == 1);
-            ASSERT_EQ(c->put_InputFile(u16(input)), ConvResult::kOk) << u8(prompt(*c));
-            const std::string out = scratch.file("array" + std::to_string(n) + "-" + std::to_string(blocks));
-            ASSERT_EQ(c->Convert(u16(out), nullptr), ConvResult::kOk) << u8(prompt(*c));
-            images[blocks] = wztest::readTestFileString(out + ".bmp");
-        }
-        ++n;
-        EXPECT_EQ(blocksCacheDifferingPixels(images[0], images[1]), 0u);
-    }
+    bcExpectSameImages(*c, "array", cases, [&](int blocks) { converter.context().setBlocksCache(blocks == 1); });
     converter.context().setBlocksCache(false);
     converter.context().setRecordsDisplayLists(false);
     converter.context().setDrawStraightThrough(true);
@@ -252,6 +264,52 @@ TEST(BlocksCacheDrawingTest, HostileNestingEndsWithAnImage)
         EXPECT_GT(wztest::readTestFileString(image + ".bmp").size(), 200u * 150u);
     }
     converter.context().setBlocksCache(false);
+    converter.context().setRecordsDisplayLists(false);
+    converter.context().setDrawStraightThrough(true);
+}
+// Through the node cache with display lists, inserts recorded as plain
+// entity nodes give the image drawn straight through: each entity of the
+// block keeps its own traits when the insert's recording is played (a wide
+// polyline followed by a solid of another colour, the solid by block under
+// a coloured insert).
+TEST(BlocksCacheDrawingTest, PlainEntityNodesGiveTheImageDrawnStraightThrough)
+{
+    const auto wide = [](int colour)
+    {
+        return bcGroup(0, "LWPOLYLINE") + bcGroup(8, "0") + bcGroup(62, std::to_string(colour)) + bcGroup(90, "3") +
+               bcGroup(70, "0") + bcGroup(43, "0.3") + bcGroup(10, "0") + bcGroup(20, "0") + bcGroup(10, "3") +
+               bcGroup(20, "0.5") + bcGroup(10, "4") + bcGroup(20, "2");
+    };
+    const auto solid = [](int colour)
+    {
+        return bcGroup(0, "SOLID") + bcGroup(8, "0") + bcGroup(62, std::to_string(colour)) + bcGroup(10, "1") +
+               bcGroup(20, "2") + bcGroup(30, "0") + bcGroup(11, "2.5") + bcGroup(21, "2") + bcGroup(31, "0") +
+               bcGroup(12, "1") + bcGroup(22, "3") + bcGroup(32, "0") + bcGroup(13, "2.5") + bcGroup(23, "3.5") +
+               bcGroup(33, "0");
+    };
+    const auto insert = [](int colour)
+    {
+        return bcGroup(0, "INSERT") + bcGroup(8, "0") + bcGroup(62, std::to_string(colour)) + bcGroup(2, "W") +
+               bcGroup(10, "2") + bcGroup(20, "1") + bcGroup(30, "0") + bcGroup(50, "12");
+    };
+    const std::vector<BcCase> cases = {
+        {"red solid", bcDrawing(bcBlock("W", wide(256) + solid(1)), insert(256))},
+        {"green polyline, red solid", bcDrawing(bcBlock("W", wide(3) + solid(1)), insert(256))},
+        {"solid by block", bcDrawing(bcBlock("W", wide(3) + solid(0)), insert(5))},
+        {"polyline by block", bcDrawing(bcBlock("W", wide(0) + solid(1)), insert(5))},
+        {"wide polyline after the solid", bcDrawing(bcBlock("W", solid(1) + wide(3)), insert(256))},
+    };
+    IConverterPtr c = createConverter();
+    CConverter& converter = static_cast<CConverter&>(*c);
+    ASSERT_EQ(c->put_ImageFormat(0), ConvResult::kOk);
+    ASSERT_EQ(c->put_Width(200), ConvResult::kOk);
+    ASSERT_EQ(c->put_Height(150), ConvResult::kOk);
+    bcExpectSameImages(*c, "plain", cases,
+                       [&](int lists)
+                       {
+                           converter.context().setDrawStraightThrough(lists == 0);
+                           converter.context().setRecordsDisplayLists(lists == 1);
+                       });
     converter.context().setRecordsDisplayLists(false);
     converter.context().setDrawStraightThrough(true);
 }

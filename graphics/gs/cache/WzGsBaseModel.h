@@ -143,6 +143,10 @@ public:
     // drawable hands no layer traits any more, an entity node whose drawable
     // hands layer or material traits or changed between light and not.
     bool nodeNeedsRecreate(WzGsNode* pNode, WzGiDrawable* pDrawable) const;
+    // What the parent draws changed (an entity of a block added, modified
+    // or erased, or an attribute of an insert): a parent that is no
+    // container passes it on to what draws it, through nested blocks.
+    void noteContentChanged(WzGiDrawable* pParent);
     // A layout became active. When paper-space line type scaling cannot make
     // the model's recordings differ (the layout, or the database's current
     // one, is the model layout or does not scale), the model-space and layout

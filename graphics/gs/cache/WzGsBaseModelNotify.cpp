@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "database/dbcontext/WzDbBaseProtocolExtensions.h"
+#include "database/objectmodel/WzDbObject.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
@@ -113,6 +114,7 @@ void WzGsBaseModel::onAdded(WzGiDrawable* pAdded, WzGiDrawable* pParent)
     for (WzGsModelReactor* p : m_modelReactors)
         if (!p->onAdded(this, pAdded, pParent)) return;
     handleAdded(pAdded, pParent, 0);
+    noteContentChanged(pParent);
 }
 
 void WzGsBaseModel::onRemoved(WzGiDrawable* pRemoved, WzGiDrawable* pParent)
@@ -120,6 +122,7 @@ void WzGsBaseModel::onRemoved(WzGiDrawable* pRemoved, WzGiDrawable* pParent)
     for (WzGsModelReactor* p : m_modelReactors)
         if (!p->onErased(this, pRemoved, pParent)) return;
     handleErased(pRemoved, pParent);
+    noteContentChanged(pParent);
 }
 
 void WzGsBaseModel::onModified(WzGiDrawable* pDrawable, WzGiDrawable* pParent)
@@ -127,6 +130,7 @@ void WzGsBaseModel::onModified(WzGiDrawable* pDrawable, WzGiDrawable* pParent)
     for (WzGsModelReactor* p : m_modelReactors)
         if (!p->onModified(this, pDrawable, pParent)) return;
     handleModified(pDrawable, pParent);
+    noteContentChanged(pParent);
 }
 
 void WzGsBaseModel::onErased(WzGiDrawable* pDrawable, WzGiDrawable* pParent)
@@ -134,6 +138,7 @@ void WzGsBaseModel::onErased(WzGiDrawable* pDrawable, WzGiDrawable* pParent)
     for (WzGsModelReactor* p : m_modelReactors)
         if (!p->onErased(this, pDrawable, pParent)) return;
     handleErased(pDrawable, pParent);
+    noteContentChanged(pParent);
 }
 
 void WzGsBaseModel::onUnerased(WzGiDrawable* pDrawable, WzGiDrawable* pParent)
@@ -141,6 +146,7 @@ void WzGsBaseModel::onUnerased(WzGiDrawable* pDrawable, WzGiDrawable* pParent)
     for (WzGsModelReactor* p : m_modelReactors)
         if (!p->onUnerased(this, pDrawable, pParent)) return;
     handleAdded(pDrawable, pParent, 1);
+    noteContentChanged(pParent);
 }
 
 // --- handlers -------------------------------------------------------------------------------------
@@ -311,6 +317,66 @@ void WzGsBaseModel::handleErased(WzGiDrawable* pDrawable, WzGiDrawable* pParent)
     pDrawable->setGsNode(nullptr);
     pNode->clearDrawable();
     if (!staysAlive && listsNode(pNode)) detachNode(pNode);
+}
+
+void WzGsBaseModel::noteContentChanged(WzGiDrawable* pParent)
+{
+    // A walk up through the blocks that hold the changed one; each block is
+    // met once, and nesting deeper than any drawing draws is left there.
+    constexpr std::size_t kMaxBlocks = 4096;
+    std::vector<WzGiDrawablePtr> work;
+    std::vector<WzDbObjectId> met;
+    const auto push = [&](WzGiDrawablePtr p)
+    {
+        const auto* pObject = dynamic_cast<const WzDbObject*>(p.get());
+        if (!pObject || met.size() >= kMaxBlocks) return;
+        const WzDbObjectId id = pObject->objectId();
+        if (id.isNull() || std::find(met.begin(), met.end(), id) != met.end()) return;
+        met.push_back(id);
+        work.push_back(std::move(p));
+    };
+    push(WzGiDrawablePtr(pParent));
+    while (!work.empty())
+    {
+        const WzGiDrawablePtr pCurrent = std::move(work.back());
+        work.pop_back();
+        WzGsNode* pNode = notifyNodeOf(*this, pCurrent.get());
+        // A container (a layout's block) draws its entities itself.
+        if (pNode && pNode->isContainer()) continue;
+        if (dynamic_cast<const WzDbBaseBlockRefPE*>(blockRefPE(pCurrent.get())))
+        {
+            // An insert whose attribute changed: its own node draws anew,
+            // or, without one, what draws the block holding it.
+            const WzGiDrawablePtr pOwner = openById(dynamic_cast<const WzDbObject&>(*pCurrent).ownerId());
+            if (pNode && pNode->nodeType() == WzGsNode::kEntityNode)
+                handleModified(pCurrent.get(), pOwner.get());
+            else if (pOwner)
+                push(pOwner);
+            continue;
+        }
+        const auto* pBlockPE = dynamic_cast<const WzDbBaseBlockPE*>(blockPE(pCurrent.get()));
+        if (!pBlockPE || !pBlockPE->layoutId(pCurrent.get()).isNull()) continue;
+        if (pNode && pNode->nodeType() == WzGsNode::kBlockNode)
+        {
+            pNode->setFlagBits(WzGsNode::kChanged, true);
+            pNode->invalidate(nullptr, nullptr, 0x20000000u);
+        }
+        // Inserts drawn as plain entity nodes record the block's contents
+        // in their own lists: each draws anew; one without a node is drawn
+        // by the block that holds it.
+        for (const WzDbObjectId& id : pBlockPE->referenceIds(pCurrent.get()))
+        {
+            WzGiDrawablePtr pReference = openById(id);
+            if (!pReference) continue;
+            WzGsNode* pReferenceNode = notifyNodeOf(*this, pReference.get());
+            const auto* pReferenceObject = dynamic_cast<const WzDbObject*>(pReference.get());
+            WzGiDrawablePtr pHolder = pReferenceObject ? openById(pReferenceObject->ownerId()) : WzGiDrawablePtr();
+            if (pReferenceNode && pReferenceNode->nodeType() == WzGsNode::kEntityNode)
+                handleModified(pReference.get(), pHolder.get());
+            else if (pHolder)
+                push(std::move(pHolder));
+        }
+    }
 }
 
 bool WzGsBaseModel::nodeNeedsRecreate(WzGsNode* pNode, WzGiDrawable* pDrawable) const

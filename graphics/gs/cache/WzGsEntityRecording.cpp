@@ -1302,7 +1302,10 @@ void WzGsEntityNode::invalidate(WzGsContainerNode* pParent, WzGsViewImpl* pView,
             if (!m) return false;
             if (mask == kGsPropFrozenLayers)
             {
-                if (m->layersUnknown && m->hasGeometry()) return true;
+                // Layers unknown: what the drawing left out on a layer then
+                // frozen (a recording that drew nothing at all among them)
+                // may draw now.
+                if (m->layersUnknown) return true;
                 const std::vector<WzDbObjectId>& frozen = pView->changedFrozenLayers();
                 for (const LayerEntry& e : m->entries)
                     if (entFrozenIn(frozen, entLayerId(e.pLayer))) return true;
@@ -1322,7 +1325,7 @@ void WzGsEntityNode::invalidate(WzGsContainerNode* pParent, WzGsViewImpl* pView,
         {
             // Kept by regeneration type: only lists of unknown layers go.
             const MetafilePtr m = metafileForDisplay(pView);
-            if (m && m->layersUnknown && m->hasGeometry()) m_current.release();
+            if (m && m->layersUnknown) m_current.release();
         }
     }
     if (pParent) pParent->markChildrenInvalid();

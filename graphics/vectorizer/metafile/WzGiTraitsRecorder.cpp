@@ -266,13 +266,15 @@ bool WzGiTraitsRecorder::recordTraits(WzGiMetafilerImpl& metafiler, const WzGiSu
         const int n = std::popcount(mask);
         if (n <= 8)
         {
-            int left = n;
+            // The player hears of the change after the last record that
+            // sets a trait it draws with; the fill plane, written last,
+            // is not one (a change of it alone needs no notice).
+            int left = std::popcount(mask & ~std::uint32_t(kWzGiRecFillPlane));
             for (std::uint32_t bit : kRecordOrder)
             {
                 if (!(mask & bit)) continue;
                 if (bit == kWzGiRecFillPlane && !pLive) continue;
-                --left;
-                const bool tm = left == 0 && bit != kWzGiRecFillPlane;
+                const bool tm = bit != kWzGiRecFillPlane && --left == 0;
                 auto* pRec = new RecTraitsSingle(bit, tm, m_byBlock ? m_pState.get() : nullptr);
                 const double scale = liveScale ? pLive->lineTypeScale() : t.m_linetypeScale;
                 try

@@ -29,7 +29,20 @@ public:
     {
         if (pMetafiler) pMetafiler->saveTraits(byBlockTraits());
     }
+    // The plane of fills is kept, as a device view keeps it.
+    void setFillPlane(const WzGeVector3d* pNormal) override
+    {
+        hasFillPlane = pNormal != nullptr;
+        if (pNormal) fillNormal = *pNormal;
+    }
+    bool fillPlane(WzGeVector3d& normal) override
+    {
+        if (hasFillPlane) normal = fillNormal;
+        return hasFillPlane;
+    }
     WzGiMetafiler* pMetafiler = nullptr;
+    bool hasFillPlane = false;
+    WzGeVector3d fillNormal;
 };
 
 // A player whose view answers a world-to-device matrix when asked.
@@ -411,6 +424,36 @@ TEST_F(MetafileTest, TraitsAreRecordedLazilyOnlyWhatChangedAndCompleteWhenMany)
     EXPECT_EQ(t.m_linetypeScale, 3.5);
     EXPECT_EQ(t.m_flags & 0xFF, 3);
     EXPECT_EQ(t.m_layerId, id(3));
+}
+
+// A trait that changes along with the fill plane (a wide polyline's plane
+// cleared before a solid of another colour): the player still hears of the
+// change, or it would draw on with the colour before.
+TEST_F(MetafileTest, ATraitChangedAlongWithTheFillPlaneIsNotified)
+{
+    const WzGePoint3d p[4] = {WzGePoint3d(0, 0, 0), WzGePoint3d(2, 0.5, 0), WzGePoint3d(2.5, 2, 0),
+                              WzGePoint3d(0.25, 1.5, 0)};
+    const std::int32_t square[] = {4, 0, 1, 2, 3};
+    const WzGeVector3d normal(0, 0, 1);
+    metafiler->setMetafile(mf.get());
+    recorder.setColor(3);
+    recorder.setFillPlane(&normal);
+    metafiler->saveTraits();
+    m().shellProc(4, p, 5, square, nullptr, nullptr, nullptr);
+    for (const bool plane : {false, true})
+    {
+        recorder.setFillPlane(plane ? &normal : nullptr);
+        recorder.setColor(plane ? 5 : 1);
+        metafiler->saveTraits();
+        m().shellProc(4, p, 5, square, nullptr, nullptr, nullptr);
+    }
+    metafiler->setMetafile(nullptr);
+    // The fill plane changed alone needs no notification.
+    player.notified = 0;
+    sink.withTraits = false;
+    mf->play(sink, player);
+    EXPECT_EQ(player.notified, 3);
+    EXPECT_EQ(player.traitsData().m_color.colorIndex(), 5);
 }
 
 TEST_F(MetafileTest, MetafilesReplacedAndContinued)
