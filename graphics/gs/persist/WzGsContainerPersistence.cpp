@@ -217,18 +217,29 @@ bool WzGsContainerNode::loadRecords(WzGsFiler& filer, const WzGsBaseVectorizeDev
     }
 
     // The stream is read whole: the views and children it names are found,
-    // then the node takes its state.
+    // then the node takes its state. A view index beyond the device's views
+    // (a view the saving device added in an update, as the paper layout's
+    // help view) is passed over, as the device passes over that view: its
+    // record is stale and the next update makes it again.
+    const auto beyondViews = [&](std::int32_t index) {
+        return pDevice && std::uint32_t(index) >= pDevice->numViews();
+    };
     std::vector<std::uint32_t> taken;
+    std::vector<CpRecord> kept;
     for (std::size_t k = 0; k < records.size(); ++k)
     {
+        if (beyondViews(indexes[k])) continue;
         if (!cpViewportOf(pModel, pDevice, indexes[k], records[k].viewport)) return false;
         for (const std::uint32_t v : taken)
             if (v == records[k].viewport) cpInvalid();
         taken.push_back(records[k].viewport);
+        kept.push_back(std::move(records[k]));
     }
+    records = std::move(kept);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> awareAt;
     for (const auto& [index, word] : aware)
     {
+        if (beyondViews(index)) continue;
         std::uint32_t v = 0;
         if (!cpViewportOf(pModel, pDevice, index, v)) return false;
         awareAt.emplace_back(v, word);

@@ -433,20 +433,20 @@ protected:
         s.helper->update();
     }
     // A frame of every view, their primitives one after the other in view
-    // order.
+    // order; a view the update adds (a sheet's help view) among them.
     static std::vector<gstest::GsPrimitive> frameOfAllViews(Shown& s)
     {
-        std::vector<gstest::GsVectorView*> views;
         for (std::uint32_t i = 0; i < s.device->numViews(); ++i)
             if (auto* v = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(i)))
             {
                 v->primitives().clear();
                 v->invalidate();
-                views.push_back(v);
             }
         s.helper->update();
         std::vector<gstest::GsPrimitive> out;
-        for (gstest::GsVectorView* v : views) out.insert(out.end(), v->primitives().begin(), v->primitives().end());
+        for (std::uint32_t i = 0; i < s.device->numViews(); ++i)
+            if (auto* v = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(i)))
+                out.insert(out.end(), v->primitives().begin(), v->primitives().end());
         return out;
     }
 };
@@ -457,7 +457,10 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
     // once in its block node's record with its content. Per viewport: model
     // space drawn for each viewport of a sheet (two added, views 1 and 2 of
     // the device after the sheet's), its container's records filed by view.
-    // The sheet draws its viewports after itself: no help view.
+    // The sheet draws its viewports first: its first frame adds a help view
+    // (view 3) that draws the sheet after them, which a fresh device does
+    // not have until its first frame; what was filed under it is passed
+    // over and made again.
     struct Case
     {
         const char* file;
@@ -468,6 +471,7 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
     const Case cases[] = {{"drawings/example_2000.dwg", false, false, false},
                           {"drawings/example_2018.dwg", false, false, false},
                           {"drawings/example_2000.dwg", true, false, false},
+                          {"drawings/example_2000.dwg", true, false, true},
                           {"drawings/example_2000.dwg", false, true, true}};
     for (const auto& [file, sharing, perViewport, sheet] : cases)
     {
@@ -481,9 +485,9 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
             const WzDbObjectPtr pSheet = db->paperSpaceBlockId().openOrThrow(WzDb::kForWrite);
             {
                 const WzDbObjectPtr pLayout =
-                    checkedCast<WzDbBlockTableRecord>(pSheet.get())->getLayoutId().openOrThrow(WzDb::kForWrite);
-                auto* pFields = static_cast<WzDbPlotSettingsImpl*>(WzDbObjectImpl::getImpl(pLayout.get()));
-                pFields->m_plotFlags = std::int16_t(pFields->m_plotFlags & ~WzDbPlotSettingsImpl::kDrawViewportsFirst);
+                    checkedCast<WzDbBlockTableRecord>(pSheet.get())->getLayoutId().openOrThrow();
+                const auto* pFields = static_cast<WzDbPlotSettingsImpl*>(WzDbObjectImpl::getImpl(pLayout.get()));
+                ASSERT_NE(pFields->m_plotFlags & WzDbPlotSettingsImpl::kDrawViewportsFirst, 0);
             }
             for (const double x : {70.0, 200.0})
             {
@@ -514,8 +518,8 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
         }
         const std::vector<gstest::GsPrimitive> drawn = frameOfAllViews(a);
         ASSERT_GT(drawn.size(), 0u);
-        // The sheet's and the two viewports'.
-        EXPECT_EQ(a.device->numViews(), sheet ? 3u : 1u);
+        // The sheet's, the two viewports' and the help view.
+        EXPECT_EQ(a.device->numViews(), sheet ? 4u : 1u);
         const CrtModelState saved = crtState(*a.model);
         ASSERT_GT(saved.nodes.size(), 0u);
         // References with contents of their own are among what is filed.
@@ -645,7 +649,13 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
                                                       : ~0u;
             EXPECT_EQ(it->second.flags & mask, node.flags & mask);
             EXPECT_EQ(it->second.hasExtents, node.hasExtents);
-            EXPECT_EQ(it->second.contents, node.contents);
+            // The help view, the sheet's last viewport, is not on the fresh
+            // device before its first frame: the sheet's awareness word for
+            // it is passed over, and made again by that frame (below).
+            std::vector<std::uint64_t> contents = node.contents;
+            if (sheet && handle == db->paperSpaceBlockId().handleRef().value() && !contents.empty())
+                contents.pop_back();
+            EXPECT_EQ(it->second.contents, contents);
             if (node.hasExtents)
             {
                 EXPECT_TRUE(it->second.extents.minPoint().isEqualTo(node.extents.minPoint()));
@@ -661,6 +671,15 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
             gstest::expectSamePrimitive(drawn[i], again[i]);
         }
         const CrtModelState after = crtState(*b.model);
+        {
+            // Its saves agree with each other and, but for the addresses
+            // filed, with the first device's.
+            const WzMemoryStreamPtr s3 = newMemoryStream(), s4 = newMemoryStream();
+            ASSERT_TRUE(b.helper->saveLayoutState(s3.get()));
+            ASSERT_TRUE(b.helper->saveLayoutState(s4.get()));
+            EXPECT_EQ(crtBytes(*s4), crtBytes(*s3));
+            EXPECT_EQ(crtBytes(*s3).size(), bytes.size());
+        }
         EXPECT_EQ(after.listed, saved.listed);
         // That frame leaves every node as the first device's frame did.
         for (const auto& [handle, node] : saved.nodes)
@@ -893,26 +912,30 @@ TEST_F(CacheRoundTripTest, ContainerRecordsAreCheckedBeforeTheContainerChanges)
         std::vector<WzDbObjectId> list;
         std::int32_t lineweight;
         std::int32_t words;
+        // >= 0: a second record and awareness word filed under this view
+        // index, which the device does not have.
+        std::int32_t staleIndex;
         int expected;  // -1: the load answers false; 0: true; else the code thrown
     };
     const std::vector<WzDbObjectId> both = children;
     const Row rows[] = {
-        {"negative record count", perViewport, -1, 0, 0, -2, both, 0, 0, eInvalidInput},
-        {"record count past the section", perViewport, 0x7FFFFFFF, 0, 0, -2, both, 0, 0, eInvalidInput},
-        {"per-viewport records of a shared container", shared, 1, 0, 0, -2, both, 0, 0, eInvalidInput},
-        {"negative view index", perViewport, 1, -1, 0, -2, both, 0, 0, eInvalidInput},
-        {"unknown record bits", perViewport, 1, 0, 0x1, -2, both, 0, 0, eInvalidInput},
-        {"negative list length", perViewport, 1, 0, 0, -1, both, 0, 0, eInvalidInput},
-        {"list length past the section", perViewport, 1, 0, 0, 0x7FFFFFFF, both, 0, 0, eInvalidInput},
-        {"list length beyond its handles", perViewport, 1, 0, 0, 3, both, 0, 0, eInvalidInput},
-        {"null child", perViewport, 1, 0, 0, -2, {children[0], WzDbObjectId()}, 0, 0, eInvalidInput},
-        {"child listed twice", perViewport, 1, 0, 0, -2, {children[0], children[0]}, 0, 0, eInvalidInput},
-        {"negative lineweight", perViewport, 1, 0, 0, -2, both, -5, 0, eInvalidInput},
-        {"awareness count past the section", perViewport, 1, 0, 0, -2, both, 0, 0x7FFFFFFF, eInvalidInput},
-        {"a view index no view of the device has", perViewport, 1, 5, 0, -2, both, 0, 0, -1},
+        {"negative record count", perViewport, -1, 0, 0, -2, both, 0, 0, -1, eInvalidInput},
+        {"record count past the section", perViewport, 0x7FFFFFFF, 0, 0, -2, both, 0, 0, -1, eInvalidInput},
+        {"per-viewport records of a shared container", shared, 1, 0, 0, -2, both, 0, 0, -1, eInvalidInput},
+        {"negative view index", perViewport, 1, -1, 0, -2, both, 0, 0, -1, eInvalidInput},
+        {"unknown record bits", perViewport, 1, 0, 0x1, -2, both, 0, 0, -1, eInvalidInput},
+        {"negative list length", perViewport, 1, 0, 0, -1, both, 0, 0, -1, eInvalidInput},
+        {"list length past the section", perViewport, 1, 0, 0, 0x7FFFFFFF, both, 0, 0, -1, eInvalidInput},
+        {"list length beyond its handles", perViewport, 1, 0, 0, 3, both, 0, 0, -1, eInvalidInput},
+        {"null child", perViewport, 1, 0, 0, -2, {children[0], WzDbObjectId()}, 0, 0, -1, eInvalidInput},
+        {"child listed twice", perViewport, 1, 0, 0, -2, {children[0], children[0]}, 0, 0, -1, eInvalidInput},
+        {"negative lineweight", perViewport, 1, 0, 0, -2, both, -5, 0, -1, eInvalidInput},
+        {"awareness count past the section", perViewport, 1, 0, 0, -2, both, 0, 0x7FFFFFFF, -1, eInvalidInput},
+        {"damaged record of a view the device does not have", perViewport, 1, 5, 0x1, -2, both, 0, 0, -1,
+         eInvalidInput},
         {"a child whose drawable does not open", perViewport, 1, 0, 0, -2, {children[0], WzDbObjectId(&missing)}, 0, 0,
-         -1},
-        {"sound", perViewport, 1, 0, 0x80 | 0x400, -2, both, 0, 1, 0},
+         -1, -1},
+        {"sound, with a view the device does not have", perViewport, 1, 0, 0x80 | 0x400, -2, both, 0, 1, 5, 0},
     };
     for (const Row& r : rows)
     {
@@ -930,19 +953,31 @@ TEST_F(CacheRoundTripTest, ContainerRecordsAreCheckedBeforeTheContainerChanges)
             for (const double v : {-1.0, -2.0, 0.0, 3.0, 4.0, 0.0}) f.writeDouble(v);
             f.writeInt32(r.lineweight);
         };
-        f.writeInt32(r.records);
+        const bool stale = r.staleIndex >= 0;
+        f.writeInt32(r.records + (stale ? 1 : 0));
         if (r.records > 0 && r.records < 16)
         {
             f.writeBool(true);
             f.writeInt32(r.viewIndex);
             record();
         }
+        if (stale)
+        {
+            f.writeBool(true);
+            f.writeInt32(r.staleIndex);
+            record();
+        }
         f.writeBool(!(r.flags & WzGsContainerNode::kPerViewport));
         if (!(r.flags & WzGsContainerNode::kPerViewport)) record();
-        f.writeInt32(r.words);
+        f.writeInt32(r.words + (stale ? 1 : 0));
         for (std::int32_t k = 0; k < r.words && k < 16; ++k)
         {
             f.writeInt32(0);
+            f.writeInt32(0x7);
+        }
+        if (stale)
+        {
+            f.writeInt32(r.staleIndex);
             f.writeInt32(0x7);
         }
         f.endSection();
@@ -970,6 +1005,9 @@ TEST_F(CacheRoundTripTest, ContainerRecordsAreCheckedBeforeTheContainerChanges)
         EXPECT_EQ(pContainer->flags() & WzGsContainerNode::kPerViewport, WzGsContainerNode::kPerViewport);
         const std::uint32_t v = b.view->viewportIndexFor(b.model);
         ASSERT_EQ(pContainer->drawList(v), nodes);
+        // What was filed under a view the device does not have is passed over.
+        EXPECT_EQ(pContainer->vpDataCount(), v + 1);
+        EXPECT_EQ(pContainer->vpAwareness().size(), std::size_t(v) + 1);
         const WzGsContainerNode::VpData* pRecord = pContainer->getVpData(v, false);
         ASSERT_TRUE(pRecord);
         EXPECT_EQ(pRecord->flags, std::uint32_t(WzGsContainerNode::VpData::kOwnViewport));
