@@ -5,8 +5,10 @@
 // the rest of the run, and the container's own state takes the caller's
 // dealt share. In a running regeneration on 4 workers a node that opens a
 // state of its own, queues its nested nodes and drains them leaves each
-// nested node updated once and the frame one thread leaves. A worker ending
-// a nested state moves its own context to the parent level.
+// nested node updated once and the frame one thread leaves; nested nodes
+// handed over without being drained are drawn under their level's
+// transform by whoever takes them. A worker ending a nested state moves its
+// own context to the parent level.
 
 #include <atomic>
 #include <string>
@@ -113,6 +115,37 @@ public:
     }
     std::vector<WzGsEntityNode*> nested;
     std::atomic<int> drained{0};
+};
+
+// A container entity whose node, while a regeneration runs on workers,
+// draws its nested nodes under a transform of its own (as a reference draws
+// its block's contents): it pushes the transform, opens a state that takes
+// the log of it, hands the nested nodes over without draining them and
+// leaves; whoever takes them must draw them under that transform.
+class DsnTransformingNode : public WzGsEntityNode
+{
+public:
+    DsnTransformingNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawable) : WzGsEntityNode(pModel, pDrawable, false) {}
+    void update(WzGsUpdateContext& context, WzGsContainerNode* pParent, WzSiSpatialIndex* pIndex) override
+    {
+        WzGsEntityNode::update(context, pParent, pIndex);
+        auto* pMt = dynamic_cast<WzGsMtContextImpl*>(context.root().mtContext());
+        if (!pMt || nested.empty()) return;
+        WzGiBaseVectorizer& gi = context.vectorizer().giVectorizer();
+        WzGsUpdateState* pBack = context.currentState();
+        gi.pushModelTransform(shift);
+        {
+            const WzGsUpdateStatePtr state = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
+            context.setCurrentState(state.get(), true);
+            pMt->queueNodes(context, nested.front(), std::int64_t(nested.size()));
+            context.setCurrentState(pBack, true);
+        }
+        gi.popModelTransform();
+        handed.fetch_add(1);
+    }
+    std::vector<WzGsEntityNode*> nested;
+    WzGeMatrix3d shift;
+    std::atomic<int> handed{0};
 };
 
 // An entity node that, whichever worker updates it, ends a nested state
@@ -325,6 +358,60 @@ TEST_F(DrainStateNodesThreadSafetyTest, ARunningRegenerationUpdatesEachDrainedNo
         // shows the container's nodes only.
         ASSERT_EQ(frame.size(), expected.size());
         for (std::size_t i = 0; i < frame.size(); ++i) expectSamePrimitive(expected[i], frame[i]);
+        if (HasFailure()) return;
+    }
+}
+
+// Nodes of a nested state handed over and taken by other workers (or by the
+// same one later, as a unit of its own) are drawn under the transform of
+// that state's level, replayed from its log, and the worker leaves the level
+// again: the nested nodes' extents are the lines moved by the transform, and
+// the container's nodes drawn after them make the frame of one thread.
+TEST_F(DrainStateNodesThreadSafetyTest, HandedOverNestedNodesDrawUnderTheirLevelsTransform)
+{
+    const WzGeVector3d by(120.5, -70.25, 3.0);
+    std::vector<GsPrimitive> expected;
+    for (const std::uint32_t workers : {1u, 2u, 4u, 8u, 4u, 8u})
+    {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        const WzSmartPtr<WzGsModel> m = device->createModel();
+        WzGsBaseModelPtr model(dynamic_cast<WzGsBaseModel*>(m.get()));
+        auto* pNode = new DsnTransformingNode(model.get(), children[3].get());
+        pNode->attachToDrawable(children[3].get());
+        pNode->nested = dsnChain(*model, nested);
+        pNode->shift = WzGeMatrix3d::translation(by);
+        for (const DsnDrawablePtr& d : nested) d->draws = 0;
+        view->lentVectorizers = workers;
+        device->setRegenFlags(workers > 1 ? std::uint32_t(kGsRegenMultithreaded) : 0u);
+        view->addDrawable(container.get(), model.get());
+        view->primitives().clear();
+        view->invalidate();
+        device->update();
+        const std::vector<GsPrimitive> frame = view->primitives();
+        if (workers == 1)
+        {
+            EXPECT_EQ(pNode->handed.load(), 0);
+            expected = frame;
+            view->eraseAllDrawables();
+            continue;
+        }
+        EXPECT_EQ(device->mtThreadCount(), workers);
+        EXPECT_EQ(pNode->handed.load(), 1);
+        for (std::size_t i = 0; i < nested.size(); ++i)
+        {
+            const DsnDrawable& d = *nested[i];
+            EXPECT_EQ(d.draws.load(), 1) << "nested node " << i;
+            WzGeExtents3d box;
+            ASSERT_TRUE(pNode->nested[i]->extentsInView(nullptr, box)) << "nested node " << i;
+            WzGeExtents3d moved;
+            moved.addPoint(d.a + by);
+            moved.addPoint(d.b + by);
+            EXPECT_NEAR(box.minPoint().distanceTo(moved.minPoint()), 0.0, 1e-9) << "nested node " << i;
+            EXPECT_NEAR(box.maxPoint().distanceTo(moved.maxPoint()), 0.0, 1e-9) << "nested node " << i;
+        }
+        ASSERT_EQ(frame.size(), expected.size());
+        for (std::size_t i = 0; i < frame.size(); ++i) expectSamePrimitive(expected[i], frame[i]);
+        view->eraseAllDrawables();
         if (HasFailure()) return;
     }
 }
