@@ -183,10 +183,10 @@ void WzGsUpdateState::setTraits(const WzGiSubEntityTraitsData* pTraits, const Wz
 
 void WzGsUpdateState::onLastRelease()
 {
-    WzGsUpdateState* pParent = m_pParent.get();
-    WzGsUpdateContext* pContext = m_pRoot ? m_pRoot->callerContext() : nullptr;
-    // The results go to the parent level: the context moves there first.
-    if (pParent && pContext && pContext->currentState() != pParent) pContext->switchTo(pParent);
+    // The last reference may go on any thread, wherever that thread's
+    // context stands (a worker deep in a recording of its own lets go of a
+    // state a queue item kept for another branch): no context is moved
+    // here. The callbacks hand their results to the parent state itself.
     // Each callback may look at what the later ones left.
     for (std::size_t i = m_releaseCallbacks.size(); i-- > 0;)
         m_releaseCallbacks[i].second(m_releaseCallbacks[i].first, *this);

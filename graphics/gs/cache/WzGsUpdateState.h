@@ -197,7 +197,10 @@ public:
 
     WzGsTransformClipLogPtr& log() noexcept { return m_pLog; }
 
-    // Called in reverse order of registration when the last reference goes.
+    // Called in reverse order of registration when the last reference goes,
+    // on whichever thread lets it go and wherever that thread's context
+    // stands: a callback hands its results to parent() itself and moves no
+    // context.
     void addReleaseCallback(void* pArgument, ReleaseFn fn) { m_releaseCallbacks.emplace_back(pArgument, fn); }
     std::size_t releaseCallbackCount() const noexcept { return m_releaseCallbacks.size(); }
     void setRetryHook(void* pArgument, ReleaseFn fn) noexcept { m_retryHook = {pArgument, fn}; }

@@ -7,14 +7,21 @@
 // state of its own, queues its nested nodes and drains them leaves each
 // nested node updated once and the frame one thread leaves; nested nodes
 // handed over without being drained are drawn under their level's
-// transform by whoever takes them. A worker ending a nested state moves its
-// own context to the parent level.
+// transform by whoever takes them. A worker ending a nested state while a
+// shallower one is current leaves its context where it stands; the state's
+// callbacks reach the parent through the state, and a worker two levels
+// deep in a mirrored recording that lets go of the last reference to
+// another branch's state records what one thread records.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "geometry/surfaces/WzGePlane.h"
 #include "gi/WzGiDrawable.h"
 #include "gi/WzGiWorldDraw.h"
 #include "graphics/gs/WzGsFlags.h"
@@ -149,9 +156,10 @@ public:
 };
 
 // An entity node that, whichever worker updates it, ends a nested state
-// while a shallower one is current, as a shared reference's state ends
-// after its update made the previous state current again: the last release
-// moves the releasing worker's own context to the ended state's parent.
+// while a shallower one is current (as a state a queue item kept ends on the
+// worker that drops the item): the last release leaves the releasing
+// worker's context and vectorizer at the state they stood at, and the
+// callback hands its result to the ended state's parent.
 class DsnReleasingNode : public WzGsEntityNode
 {
 public:
@@ -169,22 +177,118 @@ public:
         WzGsUpdateState* pOuter = outer.get();
         seenContext = nullptr;
         outer.reset();  // still the inner state's parent
+        const std::uint32_t lineweightBefore = pOuter->maxLineweightIndex();
+        WzGsUpdateStatePtr holdOuter(pOuter);
         inner.reset();
-        if (context.currentState() == pOuter && seenContext == &context) moved.fetch_add(1);
+        if (context.currentState() == pBack && context.vectorizer().currentUpdateState() == pBack &&
+            seenContext == &context && lineweightBefore == 0 && holdOuter->maxLineweightIndex() == 5)
+            stayed.fetch_add(1);
+        holdOuter.reset();
         if (std::this_thread::get_id() != DsnDrawable::s_caller) offCaller.fetch_add(1);
         releases.fetch_add(1);
         context.setCurrentState(pBack, false);
     }
-    // The context the release callback sees as its thread's, already at
-    // the parent level.
+    // The context the release callback sees as its thread's, still where
+    // the thread stood; the result goes to the parent state.
     static void onRelease(void* pArgument, WzGsUpdateState& state)
     {
         auto* self = static_cast<DsnReleasingNode*>(pArgument);
         WzGsUpdateContext* pContext = state.root()->callerContext();
-        if (pContext && pContext->currentState() == state.parent()) self->seenContext = pContext;
+        if (pContext && pContext->currentState() != state.parent()) self->seenContext = pContext;
+        state.parent()->mergeResults(WzGeExtents3d(), 5, 0);
     }
     WzGsUpdateContext* seenContext = nullptr;
-    std::atomic<int> releases{0}, moved{0}, offCaller{0};
+    std::atomic<int> releases{0}, stayed{0}, offCaller{0};
+};
+
+// The last reference to a state of one worker's branch, handed to another
+// worker (as a queue item carries a state between workers).
+struct DsnHandOver
+{
+    std::mutex lock;
+    std::condition_variable handed;
+    WzGsUpdateStatePtr state;
+    bool armed = false;
+    std::atomic<int> released{0}, elsewhere{0};
+};
+
+// Makes a state under the level it is updated at, with a release callback,
+// and hands the only reference over (armed, during a run only).
+class DsnHandingNode : public WzGsEntityNode
+{
+public:
+    DsnHandingNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawable, DsnHandOver& h)
+        : WzGsEntityNode(pModel, pDrawable, false), handOver(h)
+    {
+    }
+    void update(WzGsUpdateContext& context, WzGsContainerNode* pParent, WzSiSpatialIndex* pIndex) override
+    {
+        WzGsEntityNode::update(context, pParent, pIndex);
+        if (!context.root().mtContext() || !handOver.armed) return;
+        auto state = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
+        state->addReleaseCallback(&handOver, &DsnHandingNode::onRelease);
+        {
+            const std::lock_guard<std::mutex> g(handOver.lock);
+            handOver.state = std::move(state);
+        }
+        handOver.handed.notify_all();
+    }
+    static void onRelease(void* pArgument, WzGsUpdateState& state)
+    {
+        auto& h = *static_cast<DsnHandOver*>(pArgument);
+        WzGsUpdateContext* pContext = state.root()->callerContext();
+        if (pContext && pContext->currentState() != state.parent()) h.elsewhere.fetch_add(1);
+        h.released.fetch_add(1);
+    }
+    DsnHandOver& handOver;
+};
+
+// Records its line mirrored and turned, two levels deep (a transform pushed
+// before each level, as a shared reference's recording pushes the block's
+// and the definition's): in a run, between the levels' pushes and its own
+// drawing, it lets go of the state handed over.
+class DsnMirroredNode : public WzGsEntityNode
+{
+public:
+    DsnMirroredNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawable, DsnHandOver& h)
+        : WzGsEntityNode(pModel, pDrawable, false), handOver(h)
+    {
+    }
+    void update(WzGsUpdateContext& context, WzGsContainerNode* pParent, WzSiSpatialIndex* pIndex) override
+    {
+        WzGiWorldGeometry& geometry = context.vectorizer().logTarget();
+        WzGsUpdateState* pBack = context.currentState();
+        WzGeMatrix3d mirror;
+        mirror.setToMirroring(WzGePlane(WzGePoint3d(1, 0, 0), WzGeVector3d(1, 0.5, 0).normal()));
+        geometry.pushModelTransform(mirror);
+        auto one = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
+        context.setCurrentState(one.get(), true);
+        WzGeMatrix3d turn;
+        turn.setToRotation(0.7, WzGeVector3d::kZAxis, WzGePoint3d(2, -3, 0));
+        geometry.pushModelTransform(turn);
+        auto two = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
+        context.setCurrentState(two.get(), true);
+        if (context.root().mtContext() && handOver.armed)
+        {
+            WzGsUpdateStatePtr last;
+            {
+                std::unique_lock<std::mutex> g(handOver.lock);
+                handOver.handed.wait_for(g, std::chrono::seconds(5), [&] { return bool(handOver.state); });
+                last = std::move(handOver.state);
+            }
+            depthAtRelease = context.currentState()->depth();
+            last.reset();
+        }
+        WzGsEntityNode::update(context, pParent, pIndex);
+        context.setCurrentState(one.get(), true);
+        two.reset();
+        geometry.popModelTransform();
+        context.setCurrentState(pBack, true);
+        one.reset();
+        geometry.popModelTransform();
+    }
+    DsnHandOver& handOver;
+    std::uint32_t depthAtRelease = 0;
 };
 }  // namespace
 
@@ -416,12 +520,13 @@ TEST_F(DrainStateNodesThreadSafetyTest, HandedOverNestedNodesDrawUnderTheirLevel
     }
 }
 
-// A worker ends a nested state of its own during a run: the release moves
-// that worker's context, not the caller's, to the parent level (the caller's
-// context moved under another worker's feet, and the worker's kept a state
-// that was gone). The second update deals the valid list over the four
-// workers before they start, so most children are updated off the caller.
-TEST_F(DrainStateNodesThreadSafetyTest, AWorkerEndingAStateMovesItsOwnContext)
+// A worker ends a nested state during a run while a shallower state is
+// current: the release moves no context (neither the caller's under another
+// worker's feet nor the worker's own, whose transforms and clips belong to
+// what it draws), and the callback's result reaches the parent state. The
+// second update deals the valid list over the four workers before they
+// start, so most children are updated off the caller.
+TEST_F(DrainStateNodesThreadSafetyTest, AWorkerEndingAStateElsewhereLeavesItsContextWhereItStands)
 {
     const WzSmartPtr<WzGsModel> m = device->createModel();
     WzGsBaseModelPtr model(dynamic_cast<WzGsBaseModel*>(m.get()));
@@ -444,11 +549,66 @@ TEST_F(DrainStateNodesThreadSafetyTest, AWorkerEndingAStateMovesItsOwnContext)
     int releases = 0, offCaller = 0;
     for (const DsnReleasingNode* p : nodes)
     {
-        EXPECT_EQ(p->moved.load(), p->releases.load());
+        EXPECT_EQ(p->stayed.load(), p->releases.load());
         releases += p->releases.load();
         offCaller += p->offCaller.load();
     }
     EXPECT_GE(releases, int(nodes.size()));
     EXPECT_GT(offCaller, 0);
+}
+
+// Children 0 and 3 of the listed container go to workers 0 and 1 when the
+// valid list is dealt: child 0 hands the last reference to a state under
+// the container's level to child 3, which lets it go while two levels deep
+// in its mirrored, turned recording. The release leaves that worker's
+// transforms alone: the frame is the one of one thread, primitive by
+// primitive (a context moved back to the container's level had popped both
+// transforms and recorded the line unmirrored).
+TEST_F(DrainStateNodesThreadSafetyTest, ALastReleaseFromAnotherBranchLeavesAMirroredRecordingWhole)
+{
+    std::vector<GsPrimitive> expected;
+    for (const std::uint32_t workers : {1u, 4u})
+    {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        DsnHandOver handOver;
+        const WzSmartPtr<WzGsModel> m = device->createModel();
+        WzGsBaseModelPtr model(dynamic_cast<WzGsBaseModel*>(m.get()));
+        auto* pHanding = new DsnHandingNode(model.get(), children[0].get(), handOver);
+        pHanding->attachToDrawable(children[0].get());
+        auto* pMirrored = new DsnMirroredNode(model.get(), children[3].get(), handOver);
+        pMirrored->attachToDrawable(children[3].get());
+        view->lentVectorizers = workers;
+        device->setRegenFlags(workers > 1 ? std::uint32_t(kGsRegenMultithreaded) : 0u);
+        view->addDrawable(container.get(), model.get());
+        // The first update lists the container; the second deals it.
+        view->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 100, 100);
+        view->invalidate();
+        device->update();
+        handOver.armed = true;
+        view->setView(WzGePoint3d(1, -1, 10), WzGePoint3d(1, -1, 0), WzGeVector3d(0, 1, 0), 100, 100);
+        view->primitives().clear();
+        view->invalidate();
+        device->update();
+        const std::vector<GsPrimitive> frame = view->primitives();
+        const std::uint32_t depth = pMirrored->depthAtRelease;
+        view->eraseAllDrawables();
+        if (workers == 1)
+        {
+            EXPECT_EQ(handOver.released.load(), 0);
+            expected = frame;
+            ASSERT_FALSE(expected.empty());
+            continue;
+        }
+        EXPECT_EQ(device->mtThreadCount(), workers);
+        EXPECT_EQ(handOver.released.load(), 1);
+        EXPECT_EQ(handOver.elsewhere.load(), 1);
+        EXPECT_EQ(depth, 2u);
+        ASSERT_EQ(frame.size(), expected.size());
+        for (std::size_t i = 0; i < frame.size(); ++i)
+        {
+            SCOPED_TRACE("primitive " + std::to_string(i));
+            expectSamePrimitive(expected[i], frame[i]);
+        }
+    }
 }
 }  // namespace gstest

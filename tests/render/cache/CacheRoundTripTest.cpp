@@ -25,6 +25,9 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "gi/WzGiDrawable.h"
+#include "gi/WzGiGeometry.h"
+#include "gi/WzGiWorldDraw.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
@@ -226,10 +229,12 @@ WzDbObjectId crtAddArrayInsert(WzDbDatabase& db)
 }
 
 // The model space container's record as the stream holds it, after its
-// kind: its handle, its flag word and handle again, no per-viewport records,
-// the shared record (bits, its list by handles in drawing order, its
-// extents, its largest lineweight) and one awareness word, the view's;
-// nothing after it.
+// kind: its handle, its flag word and handle again; kept per viewport, the
+// number of viewport records and each one (whether it is filed, the index
+// of the device view drawing it, the record) with no shared record; kept
+// shared, no viewport records and the shared record. A record is its bits,
+// its list by handles in drawing order, its extents and its largest
+// lineweight. Then one awareness word, the view's; nothing after it.
 void crtCheckContainerBytes(WzGsFiler& f, WzGsBaseModel& model, gstest::GsVectorView& view, const WzDbObjectId& space)
 {
     const std::size_t left = std::size_t(f.sectionBytesLeft());
@@ -240,27 +245,104 @@ void crtCheckContainerBytes(WzGsFiler& f, WzGsBaseModel& model, gstest::GsVector
     auto* pContainer = dynamic_cast<WzGsContainerNode*>(WzGsNode::ofDrawable(pSpace.get(), &model));
     ASSERT_TRUE(pContainer);
     EXPECT_EQ(flags, pContainer->flags());
-    EXPECT_EQ(f.readInt32(), 0);
-    EXPECT_TRUE(f.readBool());
-    const WzGsContainerNode::VpData* r = pContainer->getVpData(0, false);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(std::uint32_t(f.readInt32()), r->flags);
-    EXPECT_TRUE(f.readBool());
-    const std::vector<WzGsEntityNode*> list = pContainer->drawList(0);
-    ASSERT_EQ(f.readInt32(), std::int32_t(list.size()));
-    for (const WzGsEntityNode* p : list) EXPECT_EQ(f.readHandle(), p->persistentId());
-    ASSERT_TRUE(f.readBool());
-    for (const double v : {r->extents.minPoint().x, r->extents.minPoint().y, r->extents.minPoint().z,
-                           r->extents.maxPoint().x, r->extents.maxPoint().y, r->extents.maxPoint().z})
-        EXPECT_EQ(f.readDouble(), v);
-    EXPECT_EQ(f.readInt32(), r->maxChildLineweight);
+    const std::uint32_t viewport = view.viewportIndexFor(&model);
+    std::size_t listed = 0;
+    const auto record = [&](std::uint32_t v)
+    {
+        const WzGsContainerNode::VpData* r = pContainer->getVpData(v, false);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(std::uint32_t(f.readInt32()), r->flags);
+        EXPECT_TRUE(f.readBool());
+        const std::vector<WzGsEntityNode*> list = pContainer->drawList(v);
+        ASSERT_EQ(f.readInt32(), std::int32_t(list.size()));
+        for (const WzGsEntityNode* p : list) EXPECT_EQ(f.readHandle(), p->persistentId());
+        ASSERT_TRUE(f.readBool());
+        for (const double d : {r->extents.minPoint().x, r->extents.minPoint().y, r->extents.minPoint().z,
+                               r->extents.maxPoint().x, r->extents.maxPoint().y, r->extents.maxPoint().z})
+            EXPECT_EQ(f.readDouble(), d);
+        EXPECT_EQ(f.readInt32(), r->maxChildLineweight);
+        listed = list.size();
+    };
+    const bool perViewport = (flags & WzGsContainerNode::kPerViewport) != 0;
+    std::size_t recordBytes = 0;
+    if (perViewport)
+    {
+        ASSERT_EQ(f.readInt32(), std::int32_t(pContainer->vpDataCount()));
+        for (std::uint32_t v = 0; v < pContainer->vpDataCount(); ++v)
+        {
+            SCOPED_TRACE("viewport " + std::to_string(v));
+            const bool filed = f.readBool();
+            recordBytes += 1;
+            EXPECT_EQ(filed, v == viewport);
+            if (!filed) continue;
+            EXPECT_EQ(f.readInt32(), 0);
+            record(v);
+            recordBytes += 4 + 62 + 8 * listed;
+        }
+        EXPECT_FALSE(f.readBool());
+    }
+    else
+    {
+        EXPECT_EQ(f.readInt32(), 0);
+        EXPECT_TRUE(f.readBool());
+        record(0);
+        recordBytes = 62 + 8 * listed;
+    }
     ASSERT_EQ(f.readInt32(), 1);
     EXPECT_EQ(f.readInt32(), 0);
-    EXPECT_EQ(std::uint32_t(f.readInt32()), pContainer->vpAwareness()[view.viewportIndexFor(&model)]);
-    // 20 + 4 + 1 + (4 + 1 + 4 + 8 n + 1 + 48 + 4) + 4 + 8, then the end.
-    EXPECT_EQ(left, 20 + 4 + 1 + (62 + 8 * list.size()) + 4 + 8u);
+    EXPECT_EQ(std::uint32_t(f.readInt32()), pContainer->vpAwareness()[viewport]);
+    // 20 + 4 + the records (shared: 1 + (4 + 1 + 4 + 8 n + 1 + 48 + 4); per
+    // viewport: 1 a viewport, 4 + the record for the filed one, then 1), 4 + 8,
+    // then the end.
+    EXPECT_EQ(left, 20 + 4 + 1 + recordBytes + 4 + 8u);
     EXPECT_EQ(f.sectionBytesLeft(), 0u);
 }
+
+// Model space drawn per viewport: its drawing answers nothing for every
+// viewport at once and draws its entities for each viewport, so that its
+// container keeps one record per viewport.
+class CrtPerViewportSpace : public WzGiDrawableOverrule
+{
+public:
+    bool isApplicable(const WzRxObject* pSubject) const override
+    {
+        const auto* pRecord = dynamic_cast<const WzDbBlockTableRecord*>(pSubject);
+        return pRecord && pRecord->objectId() == space;
+    }
+    bool worldDraw(WzGiDrawable*, WzGiWorldDraw*) override { return false; }
+    void viewportDraw(WzGiDrawable* pSubject, WzGiViewportDraw* pVd) override
+    {
+        auto* pRecord = dynamic_cast<WzDbBlockTableRecord*>(pSubject);
+        if (!pRecord || !pVd) return;
+        for (const WzDbObjectIteratorPtr it = pRecord->newSortedEntityIterator(true, true, true);
+             !it->done() && !pVd->regenAbort(); it->step(true, true))
+            if (const WzDbObjectPtr pEntity = it->entity(WzDb::kForRead, false)) pVd->geometry().draw(pEntity.get());
+    }
+    WzDbObjectId space;
+};
+
+// The overrule attached for a scope.
+struct CrtPerViewportScope
+{
+    WzStaticRxObject<CrtPerViewportSpace> overrule;
+    bool wasOverruling = WzRxOverrule::isOverruling();
+    bool on;
+    CrtPerViewportScope(bool attach, const WzDbObjectId& space) : on(attach)
+    {
+        if (!on) return;
+        overrule.space = space;
+        WzDbBlockTableRecord::desc()->addOverrule(WzGiDrawableOverrule::kListKind, &overrule);
+        WzRxOverrule::setIsOverruling(true);
+    }
+    ~CrtPerViewportScope()
+    {
+        if (!on) return;
+        WzRxOverrule::setIsOverruling(wasOverruling);
+        WzDbBlockTableRecord::desc()->removeOverrule(WzGiDrawableOverrule::kListKind, &overrule);
+    }
+    CrtPerViewportScope(const CrtPerViewportScope&) = delete;
+    CrtPerViewportScope& operator=(const CrtPerViewportScope&) = delete;
+};
 
 std::vector<std::uint8_t> crtBytes(WzStreamBuf& s)
 {
@@ -330,14 +412,24 @@ protected:
 TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
 {
     // Sharing: the references of one key draw one shared definition, filed
-    // once in its block node's record with its content.
-    const std::pair<const char*, bool> cases[] = {
-        {"drawings/example_2000.dwg", false}, {"drawings/example_2018.dwg", false}, {"drawings/example_2000.dwg", true}};
-    for (const auto& [file, sharing] : cases)
+    // once in its block node's record with its content. Per viewport: model
+    // space drawn for each viewport, its container's records filed by view.
+    struct Case
     {
-        SCOPED_TRACE(std::string(file) + (sharing ? ", shared" : ""));
+        const char* file;
+        bool sharing;
+        bool perViewport;
+    };
+    const Case cases[] = {{"drawings/example_2000.dwg", false, false},
+                          {"drawings/example_2018.dwg", false, false},
+                          {"drawings/example_2000.dwg", true, false},
+                          {"drawings/example_2000.dwg", false, true}};
+    for (const auto& [file, sharing, perViewport] : cases)
+    {
+        SCOPED_TRACE(std::string(file) + (sharing ? ", shared" : "") + (perViewport ? ", per viewport" : ""));
         const WzDbDatabasePtr db = readDrawing(file);
         ASSERT_TRUE(db);
+        const CrtPerViewportScope drawnPerViewport(perViewport, db->modelSpaceBlockId());
         const WzGiContextForDbDatabasePtr context = newContext(db.get());
         context->enableGsModel(true);
         Shown a = show(context.get(), sharing);
@@ -372,6 +464,7 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
         ASSERT_NE(container, saved.nodes.end());
         EXPECT_EQ(container->second.kind, 1);
         EXPECT_GT(container->second.contents.size(), 10u);
+        EXPECT_EQ(container->second.contents.front(), perViewport ? 1u : 0u);
         // So are block nodes that know the references drawing them.
         std::size_t blocksDrawn = 0;
         for (const auto& [handle, node] : saved.nodes)

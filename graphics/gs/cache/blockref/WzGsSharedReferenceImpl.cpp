@@ -387,9 +387,9 @@ void WzGsSharedReferenceImpl::sharedReferenceFinaliser(void* pReference, WzGsUpd
         if (pChain && !pChain->parent() && pChain->root()->isMarked()) pSelf->m_aborted = true;
         return;
     }
-    WzGsUpdateContext* pContext = state.root() ? state.root()->callerContext() : nullptr;
+    WzGsUpdateState* pParent = state.parent();
     WzGsSharedRefDefinition* pDefinition = pSelf->m_definition.get();
-    if (!pContext || !pDefinition) return;
+    if (!pParent || !pDefinition) return;
     std::uint32_t aware = 0;
     std::uint32_t lineweight = 0;
     WzGeExtents3d own;
@@ -399,12 +399,15 @@ void WzGsSharedReferenceImpl::sharedReferenceFinaliser(void* pReference, WzGsUpd
         lineweight = pDefinition->maxLineweightIndex();
         own = pDefinition->extents();
     }
-    pContext->addAwareFlags(aware);
-    // The context's results were handed to the state left just before: the
-    // placed extents are all it holds.
+    // Measured by drawing only on the thread that stands at the parent
+    // level (the one whose recording just ended): another thread's
+    // vectorizer holds the transforms of a branch of its own.
+    WzGsUpdateContext* pContext = state.root() ? state.root()->callerContext() : nullptr;
     WzGeExtents3d placed;
-    pContext->addResults(pSelf->placeExtents(pContext->vectorizer(), own, placed, false) ? placed : WzGeExtents3d(),
-                         lineweight);
+    const bool ok = pContext && pContext->currentState() == pParent
+                        ? pSelf->placeExtents(pContext->vectorizer(), own, placed, false)
+                        : pSelf->placeExtents(own, placed);
+    pParent->mergeResults(ok ? placed : WzGeExtents3d(), lineweight, aware);
 }
 
 bool WzGsSharedReferenceImpl::placementSensitive(std::uint32_t viewIndex) const

@@ -134,10 +134,11 @@ protected:
 };
 
 // The definition keeps the box in its own space, valid for the view; the
-// context receives it turned and moved (a quarter turn takes x to y and y to
-// -x), with the awareness and the lineweight. A parent already given up
-// stays given up.
-TEST_F(SharedRefRecordingTest, AShareableRecordingGivesTheDefinitionItsResultsAndTheContextThemPlaced)
+// parent level receives it turned and moved (a quarter turn takes x to y and
+// y to -x), with the awareness and the lineweight, straight into its state:
+// the release may come on any thread, so nothing goes through a context. A
+// parent already given up stays given up.
+TEST_F(SharedRefRecordingTest, AShareableRecordingGivesTheDefinitionItsResultsAndTheParentThemPlaced)
 {
     const WzSmartPtr<WzGsSharedReferenceImpl> ref = reference(WzGePoint3d(3, -4, 0.5));
     ASSERT_TRUE(ref && ref->definition());
@@ -151,11 +152,14 @@ TEST_F(SharedRefRecordingTest, AShareableRecordingGivesTheDefinitionItsResultsAn
     EXPECT_EQ(definition.maxLineweightIndex(), 7u);
     EXPECT_TRUE(definition.extents().minPoint().isEqualTo(WzGePoint3d(0, 0, 0)));
     EXPECT_TRUE(definition.extents().maxPoint().isEqualTo(WzGePoint3d(2, 1, 0.25)));
-    EXPECT_EQ(context->awareFlags(), 0x4u);
-    EXPECT_EQ(context->maxLineweightIndex(), 7u);
-    EXPECT_TRUE(context->extents().minPoint().isEqualTo(WzGePoint3d(2, -4, 0.5)));
-    EXPECT_TRUE(context->extents().maxPoint().isEqualTo(WzGePoint3d(3, -2, 0.75)));
-    EXPECT_FALSE(context->currentState()->isShareable());
+    const WzGsUpdateState& parent = *context->currentState();
+    EXPECT_EQ(parent.awareFlags(), 0x4u);
+    EXPECT_EQ(parent.maxLineweightIndex(), 7u);
+    EXPECT_TRUE(parent.extents().minPoint().isEqualTo(WzGePoint3d(2, -4, 0.5)));
+    EXPECT_TRUE(parent.extents().maxPoint().isEqualTo(WzGePoint3d(3, -2, 0.75)));
+    EXPECT_FALSE(context->extents().isValidExtents());
+    EXPECT_EQ(context->awareFlags(), 0u);
+    EXPECT_FALSE(parent.isShareable());
     EXPECT_FALSE(ref->aborted());
     EXPECT_EQ(blockNode->definitions().size(), 1u);
 }
@@ -207,6 +211,7 @@ TEST_F(SharedRefRecordingTest, ARecordingItsChainGaveUpAbortsTheReferenceAndDrop
         // extents).
         EXPECT_TRUE(context->currentState()->isShareable());
         EXPECT_FALSE(context->extents().isValidExtents());
+        EXPECT_FALSE(context->currentState()->extents().isValidExtents());
     }
 }
 
@@ -376,5 +381,61 @@ TEST_F(SharedRefRecordingTest, TurnedContentsAreMeasuredByDrawingWhenTheVectoriz
     }
     vect.measures = false;
     vect.fails = false;
+}
+
+// A reference turned 30 degrees, its contents measured by drawing: the
+// vectorizer of the thread whose context stands at the parent level when
+// the recording's state goes measures them; a release on a thread standing
+// at another level (a worker letting go of a state of another branch)
+// leaves its vectorizer alone and hands the parent the turned box. Either
+// way that thread's context stays where it stood.
+TEST_F(SharedRefRecordingTest, OnlyAReleaseAtTheParentLevelMeasuresWithTheThreadsVectorizer)
+{
+    vect.measures = true;
+    vect.measuredBox = WzGeExtents3d({-7, -7, 0}, {7, 7, 1});
+    const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+    // (0, 0), (2, 0), (0, 1), (2, 1) turned, moved by (5, 0, 0).
+    const WzGeExtents3d turned({5 - s, 0, 0}, {5 + 2 * c, 2 * s + c, 0});
+    for (const bool elsewhere : {false, true})
+    {
+        SCOPED_TRACE(elsewhere ? "released elsewhere" : "released at the parent");
+        WzGsSharedRefRequest request;
+        request.modelToWorld.setToRotation(M_PI / 6, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
+        request.modelToWorld.setTranslation(WzGeVector3d(5, 0, 0));
+        request.pTraits = &traits;
+        const WzSmartPtr<WzGsSharedReferenceImpl> ref = blockNode->createSharedReference(request);
+        ASSERT_TRUE(ref);
+        WzGsUpdateState* pRoot = context->currentState();
+        auto parent = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(*context));
+        context->setCurrentState(parent.get(), true);
+        auto shared = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(*context, ref.get()));
+        shared->addReleaseCallback(ref.get(), &WzGsSharedReferenceImpl::sharedReferenceFinaliser);
+        context->setCurrentState(shared.get(), true);
+        {
+            auto own = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(*context));
+            own->addReleaseCallback(blockNode, &WzGsSharedRefDefinition::definitionFinaliser);
+            context->setCurrentState(own.get(), true);
+            context->addResults(WzGeExtents3d({0, 0, 0}, {2, 1, 0}), 2);
+            context->setCurrentState(shared.get(), true);
+        }
+        context->setCurrentState(parent.get(), true);
+        auto sibling = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(*context));
+        if (elsewhere) context->setCurrentState(sibling.get(), true);
+        WzGsUpdateState* pStood = context->currentState();
+        vect.measured = 0;
+        vect.logGeometry.calls.clear();
+        shared.reset();
+        EXPECT_EQ(vect.measured, elsewhere ? 0 : 1);
+        EXPECT_EQ(context->currentState(), pStood);
+        if (elsewhere) EXPECT_TRUE(vect.logGeometry.calls.empty());
+        const WzGeExtents3d& got = parent->extents();
+        const WzGeExtents3d& want = elsewhere ? turned : vect.measuredBox;
+        EXPECT_TRUE(got.minPoint().isEqualTo(want.minPoint())) << got.minPoint().x << " " << got.minPoint().y;
+        EXPECT_TRUE(got.maxPoint().isEqualTo(want.maxPoint())) << got.maxPoint().x << " " << got.maxPoint().y;
+        EXPECT_EQ(parent->maxLineweightIndex(), 2u);
+        context->setCurrentState(pRoot, true);
+        blockNode->releaseAllDefinitions();
+    }
+    vect.measures = false;
 }
 }  // namespace gstest
