@@ -100,8 +100,12 @@ std::vector<WzGsEntityNode*> dsnChain(WzGsBaseModel& model, const std::vector<Ds
 }
 
 // A container entity whose node, while a regeneration runs on workers,
-// opens a state of its own, queues its nested nodes for it and drains them
-// (as a reference to a block's contents does); alone it only records itself.
+// opens a state of its own and queues its nested nodes for it (as a
+// reference does its block's contents); alone it only records itself. It
+// drains them itself, or, shifted, draws them under a transform of its
+// own: it pushes the transform, opens the state so that it takes the log
+// of it, hands the nested nodes over without draining them and leaves;
+// whoever takes them must draw them under that transform.
 class DsnNestingNode : public WzGsEntityNode
 {
 public:
@@ -111,48 +115,27 @@ public:
         WzGsEntityNode::update(context, pParent, pIndex);
         auto* pMt = dynamic_cast<WzGsMtContextImpl*>(context.root().mtContext());
         if (!pMt || nested.empty()) return;
-        WzGsUpdateState* pBack = context.currentState();
-        const WzGsUpdateStatePtr state = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
-        context.setCurrentState(state.get(), false);
-        pMt->queueNodes(context, nested.front(), std::int64_t(nested.size()));
-        pMt->drainStateNodes(context);
-        context.flushInto(*state);
-        context.setCurrentState(pBack, false);
-        ++drained;
-    }
-    std::vector<WzGsEntityNode*> nested;
-    std::atomic<int> drained{0};
-};
-
-// A container entity whose node, while a regeneration runs on workers,
-// draws its nested nodes under a transform of its own (as a reference draws
-// its block's contents): it pushes the transform, opens a state that takes
-// the log of it, hands the nested nodes over without draining them and
-// leaves; whoever takes them must draw them under that transform.
-class DsnTransformingNode : public WzGsEntityNode
-{
-public:
-    DsnTransformingNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawable) : WzGsEntityNode(pModel, pDrawable, false) {}
-    void update(WzGsUpdateContext& context, WzGsContainerNode* pParent, WzSiSpatialIndex* pIndex) override
-    {
-        WzGsEntityNode::update(context, pParent, pIndex);
-        auto* pMt = dynamic_cast<WzGsMtContextImpl*>(context.root().mtContext());
-        if (!pMt || nested.empty()) return;
         WzGiBaseVectorizer& gi = context.vectorizer().giVectorizer();
         WzGsUpdateState* pBack = context.currentState();
-        gi.pushModelTransform(shift);
+        if (shifted) gi.pushModelTransform(shift);
         {
             const WzGsUpdateStatePtr state = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
-            context.setCurrentState(state.get(), true);
+            context.setCurrentState(state.get(), shifted);
             pMt->queueNodes(context, nested.front(), std::int64_t(nested.size()));
-            context.setCurrentState(pBack, true);
+            if (!shifted)
+            {
+                pMt->drainStateNodes(context);
+                context.flushInto(*state);
+            }
+            context.setCurrentState(pBack, shifted);
         }
-        gi.popModelTransform();
-        handed.fetch_add(1);
+        if (shifted) gi.popModelTransform();
+        ++levels;
     }
     std::vector<WzGsEntityNode*> nested;
+    bool shifted = false;
     WzGeMatrix3d shift;
-    std::atomic<int> handed{0};
+    std::atomic<int> levels{0};
 };
 
 // An entity node that, whichever worker updates it, ends a nested state
@@ -336,6 +319,28 @@ protected:
     {
         return dynamic_cast<WzGsContainerNode*>(WzGsNode::cast(container->gsNode()));
     }
+    // The model's node for the child: a nesting one over the nested lines,
+    // none of them drawn yet.
+    DsnNestingNode* nestingNode(WzGsBaseModel& model, DsnDrawable& child)
+    {
+        auto* pNode = new DsnNestingNode(&model, &child);
+        pNode->attachToDrawable(&child);
+        pNode->nested = dsnChain(model, nested);
+        for (const DsnDrawablePtr& d : nested) d->draws = 0;
+        return pNode;
+    }
+    // The container shown in the model and drawn once, regenerated on the
+    // workers (1: one thread).
+    std::vector<GsPrimitive> drawFrame(WzGsBaseModel& model, std::uint32_t workers)
+    {
+        view->lentVectorizers = workers;
+        device->setRegenFlags(workers > 1 ? std::uint32_t(kGsRegenMultithreaded) : 0u);
+        view->addDrawable(container.get(), &model);
+        view->primitives().clear();
+        view->invalidate();
+        device->update();
+        return view->primitives();
+    }
     int nestedDraws() const
     {
         int n = 0;
@@ -434,18 +439,9 @@ TEST_F(DrainStateNodesThreadSafetyTest, ARunningRegenerationUpdatesEachDrainedNo
         SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(workers) + " workers");
         const WzSmartPtr<WzGsModel> m = device->createModel();
         WzGsBaseModelPtr model(dynamic_cast<WzGsBaseModel*>(m.get()));
-        auto* pNesting = new DsnNestingNode(model.get(), children.front().get());
-        pNesting->attachToDrawable(children.front().get());
-        pNesting->nested = dsnChain(*model, nested);
-        for (const DsnDrawablePtr& d : nested) d->draws = 0;
-        view->lentVectorizers = workers;
-        device->setRegenFlags(workers > 1 ? std::uint32_t(kGsRegenMultithreaded) : 0u);
-        view->addDrawable(container.get(), model.get());
-        view->primitives().clear();
-        view->invalidate();
-        device->update();
-        const std::vector<GsPrimitive> frame = view->primitives();
-        const int drained = pNesting->drained.load();
+        DsnNestingNode* pNesting = nestingNode(*model, *children.front());
+        const std::vector<GsPrimitive> frame = drawFrame(*model, workers);
+        const int drained = pNesting->levels.load();
         view->eraseAllDrawables();
         if (workers == 1)
         {
@@ -480,27 +476,19 @@ TEST_F(DrainStateNodesThreadSafetyTest, HandedOverNestedNodesDrawUnderTheirLevel
         SCOPED_TRACE(std::to_string(workers) + " workers");
         const WzSmartPtr<WzGsModel> m = device->createModel();
         WzGsBaseModelPtr model(dynamic_cast<WzGsBaseModel*>(m.get()));
-        auto* pNode = new DsnTransformingNode(model.get(), children[3].get());
-        pNode->attachToDrawable(children[3].get());
-        pNode->nested = dsnChain(*model, nested);
+        DsnNestingNode* pNode = nestingNode(*model, *children[3]);
+        pNode->shifted = true;
         pNode->shift = WzGeMatrix3d::translation(by);
-        for (const DsnDrawablePtr& d : nested) d->draws = 0;
-        view->lentVectorizers = workers;
-        device->setRegenFlags(workers > 1 ? std::uint32_t(kGsRegenMultithreaded) : 0u);
-        view->addDrawable(container.get(), model.get());
-        view->primitives().clear();
-        view->invalidate();
-        device->update();
-        const std::vector<GsPrimitive> frame = view->primitives();
+        const std::vector<GsPrimitive> frame = drawFrame(*model, workers);
         if (workers == 1)
         {
-            EXPECT_EQ(pNode->handed.load(), 0);
+            EXPECT_EQ(pNode->levels.load(), 0);
             expected = frame;
             view->eraseAllDrawables();
             continue;
         }
         EXPECT_EQ(device->mtThreadCount(), workers);
-        EXPECT_EQ(pNode->handed.load(), 1);
+        EXPECT_EQ(pNode->levels.load(), 1);
         for (std::size_t i = 0; i < nested.size(); ++i)
         {
             const DsnDrawable& d = *nested[i];
