@@ -170,6 +170,8 @@ void WzGsMtContextImpl::finishRun() noexcept
         m_registered = false;
     }
     if (m_pRun) m_pRun->finish();
+    // The workers have left: what they took out of lists goes now.
+    if (!m_workers.empty()) destroyRetiredNodes(*m_workers.front().pVectorizer);
     if (m_pListOrderIndex && m_pRecord)
     {
         try
