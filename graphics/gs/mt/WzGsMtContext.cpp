@@ -1,7 +1,10 @@
 #include "graphics/gs/mt/WzGsMtContext.h"
 
+#include <new>
+
 #include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/mt/WzGsMtServices.h"
 #include "runtime/errors/WzError.h"
@@ -24,6 +27,54 @@ WzGsUpdateContext* WzGsMtContext::contextOfThread(std::uint32_t threadId) const 
 {
     const auto it = m_threadMap.find(threadId);
     return it == m_threadMap.end() ? nullptr : it->second.load(std::memory_order_acquire);
+}
+
+bool WzGsMtContext::retireNode(WzGsEntityNode* pNode) noexcept
+{
+    if (!pNode) return true;
+    try
+    {
+        const std::lock_guard<std::mutex> g(m_retiredLock);
+        m_retired.push_back(pNode);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    return true;
+}
+
+std::size_t WzGsMtContext::retiredCount() const
+{
+    const std::lock_guard<std::mutex> g(m_retiredLock);
+    return m_retired.size();
+}
+
+void WzGsMtContext::destroyRetiredNodes(WzGsCacheVectorizer& vectorizer) noexcept
+{
+    std::vector<WzGsEntityNode*> retired;
+    {
+        const std::lock_guard<std::mutex> g(m_retiredLock);
+        retired.swap(m_retired);
+    }
+    for (WzGsEntityNode* p : retired)
+    {
+        const WzDbObjectId id = p->isPersistent() ? p->persistentId() : WzDbObjectId();
+        try
+        {
+            p->destroy();
+        }
+        catch (const WzError& error)
+        {
+            // A damaged chain below the node; the node itself still goes.
+            vectorizer.reportDrawableError(id, error);
+        }
+        catch (...)
+        {
+            vectorizer.reportDrawableError(id, WzError(WzString(u"Unknown error")));
+        }
+        delete p;
+    }
 }
 
 bool mtReportIncompleteUpdate(WzGsCacheVectorizer& vectorizer, std::uint32_t listed, std::uint32_t processed)

@@ -7,14 +7,17 @@
 // entries never change the map's shape while others read it.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "graphics/gs/cache/WzGsUpdateState.h"
 
 class WzGsBaseVectorizeDevice;
 class WzGsCacheVectorizer;
+class WzGsEntityNode;
 
 class WzGsMtContext : public RefCountImp
 {
@@ -27,11 +30,25 @@ public:
     WzGsUpdateContext* contextOfThread(std::uint32_t threadId) const noexcept;
     void clearThreadMap() noexcept { m_threadMap.clear(); }
 
+    // A node a worker has taken out of a list (no longer reached from it):
+    // it is destroyed and deleted on the calling thread once the workers
+    // have left, as what its recordings leave behind when they go (the
+    // device's records of them) is no worker's to touch. False when it
+    // could not be kept (no memory): the worker keeps it listed.
+    bool retireNode(WzGsEntityNode* pNode) noexcept;
+    // The nodes kept so far.
+    std::size_t retiredCount() const;
+
 protected:
     WzGsMtContext() = default;
+    // On the calling thread, after the workers have left; a failure is
+    // reported to the vectorizer against the node's drawable.
+    void destroyRetiredNodes(WzGsCacheVectorizer& vectorizer) noexcept;
 
 private:
     std::map<std::uint32_t, std::atomic<WzGsUpdateContext*>> m_threadMap;
+    mutable std::mutex m_retiredLock;
+    std::vector<WzGsEntityNode*> m_retired;
 };
 
 // The completion check of a run: when the top-level entities listed and

@@ -104,7 +104,7 @@ std::uint32_t WzGsMtContextImpl::setWorkerCount(std::uint32_t n)
         m_workers.clear();
         return 0;
     }
-    if (m_workers.empty()) m_workers.push_back(Worker{&m_context.vectorizer(), nullptr, nullptr});
+    if (m_workers.empty()) m_workers.push_back(Worker{&m_context.vectorizer(), nullptr, nullptr, {}, nullptr});
     while (m_workers.size() < n)
     {
         WzGsBaseVectorizer* p = nullptr;
@@ -128,7 +128,7 @@ std::uint32_t WzGsMtContextImpl::setWorkerCount(std::uint32_t n)
             break;
         }
         p->setVectorizerId(std::int32_t(m_workers.size()));
-        m_workers.push_back(Worker{p, p, nullptr});
+        m_workers.push_back(Worker{p, p, nullptr, {}, nullptr});
     }
     return std::uint32_t(m_workers.size());
 }
@@ -170,6 +170,8 @@ void WzGsMtContextImpl::finishRun() noexcept
         m_registered = false;
     }
     if (m_pRun) m_pRun->finish();
+    // The workers have left: what they took out of lists goes now.
+    if (!m_workers.empty()) destroyRetiredNodes(*m_workers.front().pVectorizer);
     if (m_pListOrderIndex && m_pRecord)
     {
         try
@@ -262,7 +264,44 @@ void WzGsMtContextImpl::runWorker(std::uint32_t index)
         ~Forget() { k.pContext = nullptr; }
     } forget{k};
     m_pScheduler->work(index, &WzGsMtContextImpl::processUnit, this);
+    // Out of a nested level the worker still stands in: the lent
+    // vectorizer ends its pass with nothing of it pushed.
+    enterUnitState(k, context, &m_context.root().rootState());
     if (WzGsUpdateState* pState = context.currentState()) context.flushInto(*pState);
+}
+
+void WzGsMtContextImpl::enterUnitState(Worker& k, WzGsUpdateContext& context, WzGsUpdateState* pState)
+{
+    WzGsUpdateState* pCurrent = context.currentState();
+    if (!pState || pState == pCurrent) return;
+    const bool wasNested = pCurrent && pCurrent->depth() > 0;
+    if (!wasNested && pState->depth() == 0)
+    {
+        context.setCurrentState(pState, false);
+        return;
+    }
+    WzGsCacheVectorizer& vect = *k.pVectorizer;
+    WzGiDrawableDesc*& head = vect.drawableDescHead();
+    if (!wasNested) k.pTopHead = head;
+    // The transforms are unwound under the path they were replayed with.
+    context.switchTo(pState);
+    k.path.clear();
+    if (pState->depth() == 0)
+    {
+        head = k.pTopHead;
+        return;
+    }
+    // Innermost first, as the levels link their descriptors; a level that
+    // names no drawable (one made for a unit of work) adds nothing.
+    std::uint32_t budget = pState->depth();
+    for (const WzGiDrawableDesc* p = &pState->descriptor(); p && budget > 0; p = p->m_pParent, --budget)
+        if (!p->m_id.isNull() || p->m_pDrawable) k.path.push_back(*p);
+    for (std::size_t i = 0; i < k.path.size(); ++i)
+    {
+        k.path[i].m_pParent = i + 1 < k.path.size() ? &k.path[i + 1] : k.pTopHead;
+        k.path[i].m_selectionState = 0;
+    }
+    head = k.path.empty() ? k.pTopHead : &k.path.front();
 }
 
 void WzGsMtContextImpl::processUnit(void* pData, std::uint32_t worker, WzGsMtScheduler::Unit& unit)
@@ -271,7 +310,8 @@ void WzGsMtContextImpl::processUnit(void* pData, std::uint32_t worker, WzGsMtSch
     WzGsUpdateContext& context = *pSelf->m_workers[worker].pContext;
     WzGsUpdateStatePtr state = std::move(unit.state);
     WzGsUpdateState* pState = state ? state.get() : &pSelf->m_context.root().rootState();
-    context.setCurrentState(pState, false);
+    Worker& k = pSelf->m_workers[worker];
+    pSelf->enterUnitState(k, context, pState);
     if (context.vectorizer().passAborted())
     {
         pSelf->m_pScheduler->queueOf(worker).dropStateItem(pState);
@@ -289,7 +329,7 @@ void WzGsMtContextImpl::processUnit(void* pData, std::uint32_t worker, WzGsMtSch
     }
     state.reset();
     WzGsUpdateState* pCurrent = context.currentState();
-    if (pCurrent && pCurrent->refCount() == 1 && pCurrent->parent()) context.setCurrentState(pCurrent->parent(), false);
+    if (pCurrent && pCurrent->refCount() == 1 && pCurrent->parent()) pSelf->enterUnitState(k, context, pCurrent->parent());
 }
 
 std::uint32_t WzGsMtContextImpl::workerOf(const WzGsUpdateContext& context) const
@@ -385,7 +425,7 @@ void WzGsMtContextImpl::retryParked(void* pNode, WzGsUpdateState& parked)
     // parked when it draws that definition itself. Inside it, references
     // wait (with the check for builders waiting on each other), so that
     // workers meeting each other's builds cannot give a node up for ever.
-    pContext->setCurrentState(pState, false);
+    pSelf->enterUnitState(pSelf->m_workers[pSelf->workerOf(*pContext)], *pContext, pState);
     if (!pSelf->parkWhileBuilt(*pContext, *pState, node)) pSelf->updateNodeOfState(*pContext, *pState, node, false);
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "gi/WzGiDrawableDesc.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/mt/WzGsMtContext.h"
 #include "graphics/gs/mt/WzGsMtListOrderIndex.h"
@@ -74,6 +75,12 @@ private:
         // A vectorizer the view lent for the run (null for worker 0).
         WzGsBaseVectorizer* pBorrowed = nullptr;
         WzGsUpdateContext* pContext = nullptr;
+        // While the worker stands in a nested level: its own copy of the
+        // levels' drawable descriptors (the states' own belong to the thread
+        // that drew them and take flags from whoever draws under them), and
+        // the head it had at the top level, which the copy leads into.
+        std::vector<WzGiDrawableDesc> path;
+        WzGiDrawableDesc* pTopHead = nullptr;
     };
 
     WzGsMtContextImpl(WzGsUpdateContext& context, WzGsContainerNode& container);
@@ -84,6 +91,13 @@ private:
     void runWorker(std::uint32_t index);
     void buildList();
     static void processUnit(void* pData, std::uint32_t worker, WzGsMtScheduler::Unit& unit);
+    // Makes the state the worker's current one as the thread that drew it
+    // stood in it: leaving the levels it is in down to the deepest one both
+    // share (unwinding their transforms and clips), then replaying every
+    // level's transforms, clips and traits on the way down, with the path
+    // of drawables through the levels' descriptors. Between two top-level
+    // states only the current state changes.
+    void enterUnitState(Worker& k, WzGsUpdateContext& context, WzGsUpdateState* pState);
     void finishRun() noexcept;
     std::uint32_t workerOf(const WzGsUpdateContext& context) const;
     WzGsMtScheduler& scheduler() const;

@@ -5,11 +5,13 @@
 // the rest of the run, and the container's own state takes the caller's
 // dealt share. In a running regeneration on 4 workers a node that opens a
 // state of its own, queues its nested nodes and drains them leaves each
-// nested node updated once and the frame one thread leaves. A worker ending
-// a nested state while a shallower one is current leaves its context where
-// it stands; the state's callbacks reach the parent through the state, and
-// a worker two levels deep in a mirrored recording that lets go of the last
-// reference to another branch's state records what one thread records.
+// nested node updated once and the frame one thread leaves; nested nodes
+// handed over without being drained are drawn under their level's
+// transform by whoever takes them. A worker ending a nested state while a
+// shallower one is current leaves its context where it stands; the state's
+// callbacks reach the parent through the state, and a worker two levels
+// deep in a mirrored recording that lets go of the last reference to
+// another branch's state records what one thread records.
 
 #include <atomic>
 #include <chrono>
@@ -98,8 +100,12 @@ std::vector<WzGsEntityNode*> dsnChain(WzGsBaseModel& model, const std::vector<Ds
 }
 
 // A container entity whose node, while a regeneration runs on workers,
-// opens a state of its own, queues its nested nodes for it and drains them
-// (as a reference to a block's contents does); alone it only records itself.
+// opens a state of its own and queues its nested nodes for it (as a
+// reference does its block's contents); alone it only records itself. It
+// drains them itself, or, shifted, draws them under a transform of its
+// own: it pushes the transform, opens the state so that it takes the log
+// of it, hands the nested nodes over without draining them and leaves;
+// whoever takes them must draw them under that transform.
 class DsnNestingNode : public WzGsEntityNode
 {
 public:
@@ -109,17 +115,27 @@ public:
         WzGsEntityNode::update(context, pParent, pIndex);
         auto* pMt = dynamic_cast<WzGsMtContextImpl*>(context.root().mtContext());
         if (!pMt || nested.empty()) return;
+        WzGiBaseVectorizer& gi = context.vectorizer().giVectorizer();
         WzGsUpdateState* pBack = context.currentState();
-        const WzGsUpdateStatePtr state = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
-        context.setCurrentState(state.get(), false);
-        pMt->queueNodes(context, nested.front(), std::int64_t(nested.size()));
-        pMt->drainStateNodes(context);
-        context.flushInto(*state);
-        context.setCurrentState(pBack, false);
-        ++drained;
+        if (shifted) gi.pushModelTransform(shift);
+        {
+            const WzGsUpdateStatePtr state = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
+            context.setCurrentState(state.get(), shifted);
+            pMt->queueNodes(context, nested.front(), std::int64_t(nested.size()));
+            if (!shifted)
+            {
+                pMt->drainStateNodes(context);
+                context.flushInto(*state);
+            }
+            context.setCurrentState(pBack, shifted);
+        }
+        if (shifted) gi.popModelTransform();
+        ++levels;
     }
     std::vector<WzGsEntityNode*> nested;
-    std::atomic<int> drained{0};
+    bool shifted = false;
+    WzGeMatrix3d shift;
+    std::atomic<int> levels{0};
 };
 
 // An entity node that, whichever worker updates it, ends a nested state
@@ -303,6 +319,28 @@ protected:
     {
         return dynamic_cast<WzGsContainerNode*>(WzGsNode::cast(container->gsNode()));
     }
+    // The model's node for the child: a nesting one over the nested lines,
+    // none of them drawn yet.
+    DsnNestingNode* nestingNode(WzGsBaseModel& model, DsnDrawable& child)
+    {
+        auto* pNode = new DsnNestingNode(&model, &child);
+        pNode->attachToDrawable(&child);
+        pNode->nested = dsnChain(model, nested);
+        for (const DsnDrawablePtr& d : nested) d->draws = 0;
+        return pNode;
+    }
+    // The container shown in the model and drawn once, regenerated on the
+    // workers (1: one thread).
+    std::vector<GsPrimitive> drawFrame(WzGsBaseModel& model, std::uint32_t workers)
+    {
+        view->lentVectorizers = workers;
+        device->setRegenFlags(workers > 1 ? std::uint32_t(kGsRegenMultithreaded) : 0u);
+        view->addDrawable(container.get(), &model);
+        view->primitives().clear();
+        view->invalidate();
+        device->update();
+        return view->primitives();
+    }
     int nestedDraws() const
     {
         int n = 0;
@@ -401,18 +439,9 @@ TEST_F(DrainStateNodesThreadSafetyTest, ARunningRegenerationUpdatesEachDrainedNo
         SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(workers) + " workers");
         const WzSmartPtr<WzGsModel> m = device->createModel();
         WzGsBaseModelPtr model(dynamic_cast<WzGsBaseModel*>(m.get()));
-        auto* pNesting = new DsnNestingNode(model.get(), children.front().get());
-        pNesting->attachToDrawable(children.front().get());
-        pNesting->nested = dsnChain(*model, nested);
-        for (const DsnDrawablePtr& d : nested) d->draws = 0;
-        view->lentVectorizers = workers;
-        device->setRegenFlags(workers > 1 ? std::uint32_t(kGsRegenMultithreaded) : 0u);
-        view->addDrawable(container.get(), model.get());
-        view->primitives().clear();
-        view->invalidate();
-        device->update();
-        const std::vector<GsPrimitive> frame = view->primitives();
-        const int drained = pNesting->drained.load();
+        DsnNestingNode* pNesting = nestingNode(*model, *children.front());
+        const std::vector<GsPrimitive> frame = drawFrame(*model, workers);
+        const int drained = pNesting->levels.load();
         view->eraseAllDrawables();
         if (workers == 1)
         {
@@ -429,6 +458,52 @@ TEST_F(DrainStateNodesThreadSafetyTest, ARunningRegenerationUpdatesEachDrainedNo
         // shows the container's nodes only.
         ASSERT_EQ(frame.size(), expected.size());
         for (std::size_t i = 0; i < frame.size(); ++i) expectSamePrimitive(expected[i], frame[i]);
+        if (HasFailure()) return;
+    }
+}
+
+// Nodes of a nested state handed over and taken by other workers (or by the
+// same one later, as a unit of its own) are drawn under the transform of
+// that state's level, replayed from its log, and the worker leaves the level
+// again: the nested nodes' extents are the lines moved by the transform, and
+// the container's nodes drawn after them make the frame of one thread.
+TEST_F(DrainStateNodesThreadSafetyTest, HandedOverNestedNodesDrawUnderTheirLevelsTransform)
+{
+    const WzGeVector3d by(120.5, -70.25, 3.0);
+    std::vector<GsPrimitive> expected;
+    for (const std::uint32_t workers : {1u, 2u, 4u, 8u, 4u, 8u})
+    {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        const WzSmartPtr<WzGsModel> m = device->createModel();
+        WzGsBaseModelPtr model(dynamic_cast<WzGsBaseModel*>(m.get()));
+        DsnNestingNode* pNode = nestingNode(*model, *children[3]);
+        pNode->shifted = true;
+        pNode->shift = WzGeMatrix3d::translation(by);
+        const std::vector<GsPrimitive> frame = drawFrame(*model, workers);
+        if (workers == 1)
+        {
+            EXPECT_EQ(pNode->levels.load(), 0);
+            expected = frame;
+            view->eraseAllDrawables();
+            continue;
+        }
+        EXPECT_EQ(device->mtThreadCount(), workers);
+        EXPECT_EQ(pNode->levels.load(), 1);
+        for (std::size_t i = 0; i < nested.size(); ++i)
+        {
+            const DsnDrawable& d = *nested[i];
+            EXPECT_EQ(d.draws.load(), 1) << "nested node " << i;
+            WzGeExtents3d box;
+            ASSERT_TRUE(pNode->nested[i]->extentsInView(nullptr, box)) << "nested node " << i;
+            WzGeExtents3d moved;
+            moved.addPoint(d.a + by);
+            moved.addPoint(d.b + by);
+            EXPECT_NEAR(box.minPoint().distanceTo(moved.minPoint()), 0.0, 1e-9) << "nested node " << i;
+            EXPECT_NEAR(box.maxPoint().distanceTo(moved.maxPoint()), 0.0, 1e-9) << "nested node " << i;
+        }
+        ASSERT_EQ(frame.size(), expected.size());
+        for (std::size_t i = 0; i < frame.size(); ++i) expectSamePrimitive(expected[i], frame[i]);
+        view->eraseAllDrawables();
         if (HasFailure()) return;
     }
 }

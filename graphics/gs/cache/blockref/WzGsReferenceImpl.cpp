@@ -12,6 +12,7 @@
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/cache/WzGsUpdateState.h"
 #include "graphics/gs/cache/blockref/WzGsWorldDrawRegenUpdate.h"
+#include "graphics/gs/mt/WzGsMtContext.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
@@ -192,9 +193,11 @@ void WzGsReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model,
     if (vect.passAborted()) return;
     // In the pass for the last viewport that shows the container, an entity
     // that drew nothing and need not be drawn on every update has no node
-    // worth keeping: the next walk of the block makes it again. Not while
-    // workers regenerate: a node goes only on the thread that owns the model.
-    const bool dropping = context.root().isLastViewport() && !context.root().mtContext();
+    // worth keeping: the next walk of the block makes it again. While
+    // workers regenerate, the node is deleted on the calling thread when
+    // they have left.
+    WzGsMtContext* const pMt = context.root().mtContext();
+    const bool dropping = context.root().isLastViewport();
     // The nodes the block drew were updated and counted as it drew them;
     // those it did not draw again stay behind the others and are updated here.
     bool behind = false;
@@ -227,13 +230,16 @@ void WzGsReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model,
         std::uint32_t nodeAware = 0;
         WzGsWorldDrawRegenUpdate::dependenciesInView(*p, viewIndex, nodeAware);
         if (dropping && p->isEmpty() && !(nodeAware & kRiAwareEveryUpdate) &&
-            !riOnFrozenLayer(*p, context.view(), viewIndex))
+            !riOnFrozenLayer(*p, context.view(), viewIndex) && (!pMt || pMt->retireNode(p)))
         {
             unlinkAfter(pKept, p);
             m_droppedAwareness |= nodeAware;
             m_flags |= kNodesDropped;
-            p->destroy();
-            delete p;
+            if (!pMt)
+            {
+                p->destroy();
+                delete p;
+            }
             p = pNext;
             continue;
         }

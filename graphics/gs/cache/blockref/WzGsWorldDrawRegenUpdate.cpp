@@ -9,6 +9,7 @@
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "geometry/spatialindex/WzSiSpatialIndex.h"
 #include "graphics/gs/cache/WzGsUpdateState.h"
+#include "graphics/gs/mt/WzGsMtContext.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "runtime/errors/WzError.h"
@@ -98,9 +99,6 @@ bool WzGsWorldDrawRegenUpdate::leavesOut(std::uint32_t aware, bool lastViewport)
 bool WzGsWorldDrawRegenUpdate::leftOut(WzGsEntityNode& node) const
 {
     if (!node.isEmpty()) return false;
-    // Not while workers regenerate: a node goes only on the thread that
-    // owns the model.
-    if (m_context.root().mtContext()) return false;
     std::uint32_t aware = 0;
     if (!dependenciesInView(node, m_viewIndex, aware)) return false;  // nothing known for the view: kept
     if (!leavesOut(aware, m_lastViewport)) return false;
@@ -113,14 +111,22 @@ bool WzGsWorldDrawRegenUpdate::leftOut(WzGsEntityNode& node) const
     return true;
 }
 
-void WzGsWorldDrawRegenUpdate::drop(WzGsEntityNode* pNode)
+bool WzGsWorldDrawRegenUpdate::drop(WzGsEntityNode* pNode)
 {
     if (pNode->hasPerViewportLinks()) throw WzError_InvalidIndex();
+    // While workers regenerate, the node is deleted on the calling thread
+    // when they have left.
+    WzGsMtContext* pMt = m_context.root().mtContext();
+    if (pMt && !pMt->retireNode(pNode)) return false;
     if (m_pIndex && (pNode->flags() & WzGsEntityNode::kInSpatialIndex)) m_pIndex->remove(pNode);
     pNode->setFlagBits(WzGsEntityNode::kInList, false);
-    pNode->destroy();
-    delete pNode;
+    if (!pMt)
+    {
+        pNode->destroy();
+        delete pNode;
+    }
     m_nodesDropped = true;
+    return true;
 }
 
 bool WzGsWorldDrawRegenUpdate::drawNested(WzGiDrawable* pDrawable)
@@ -139,9 +145,11 @@ bool WzGsWorldDrawRegenUpdate::drawNested(WzGiDrawable* pDrawable)
     {
         std::uint32_t aware = 0;
         dependenciesInView(*pNode, m_viewIndex, aware);  // known: leftOut asked
-        m_droppedAwareness |= aware;
-        drop(pNode);
-        return false;
+        if (drop(pNode))
+        {
+            m_droppedAwareness |= aware;
+            return false;
+        }
     }
     link(pNode);
     return true;

@@ -48,7 +48,8 @@ private:
     bool updateNode(WzGsEntityNode& node);
     // An empty new node that nothing can make draw later in this view.
     bool leftOut(WzGsEntityNode& node) const;
-    void drop(WzGsEntityNode* pNode);
+    // False when the node could not be let go of: it stays and is listed.
+    bool drop(WzGsEntityNode* pNode);
 
     WzGsUpdateContext& m_context;
     WzSiSpatialIndex* m_pIndex;

@@ -22,6 +22,7 @@
 #include "graphics/gs/cache/blockref/WzGsWorldDrawRegenMT.h"
 #include "graphics/gs/cache/blockref/WzGsWorldDrawRegenUpdate.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/mt/WzGsMtContext.h"
 #include "gi/WzGiWorldDraw.h"
 #include "gs/support/GsCacheVectorizer.h"
 #include "gs/support/GsFixture.h"
@@ -695,6 +696,48 @@ TEST_F(BlockNodeTest, RegenerationWithUpdateLeavesOutEmptyNodesByTheirDependenci
     EXPECT_EQ(list->entityCount(), 1u);
     EXPECT_EQ(pKept->nextEntity(0), nullptr);
     list = nullptr;
+}
+// While workers regenerate, an empty node the last viewport's pass leaves
+// out goes as on one thread (a new one left out of the list, a listed one
+// taken out of it), but is kept by the run and deleted on the calling
+// thread once the workers have left.
+TEST_F(BlockNodeTest, NodesLeftOutWhileWorkersRegenerateGoWhenTheyHaveLeft)
+{
+    BnDrawable& block = drawable(nullptr);
+    BnDrawable& a = drawable(&block);
+    BnDrawable& b = drawable(&block);
+    block.children = {&a, &b};
+    struct Run : WzGsMtContext
+    {
+        using WzGsMtContext::destroyRetiredNodes;
+    };
+    GsCacheTestVectorizer vect;
+    for (const bool listed : {false, true})
+        for (const bool workers : {false, true})
+        {
+            SCOPED_TRACE(std::string(listed ? "listed before" : "new") + (workers ? ", workers" : ", one thread"));
+            Run run;
+            WzGsUpdateRoot root(nullptr, nullptr);
+            root.setLastViewport(true);
+            if (workers) root.setMtContext(&run);
+            {
+                WzGsUpdateContext context(vect, root);
+                WzSmartPtr<WzGsReferenceImpl> list = wzGsNewImpl<WzGsReferenceImpl>();
+                if (listed) list->append(static_cast<WzGsEntityNode*>(model->createNode(WzGsNode::kEntityNode, &a, false)));
+                WzGeExtents3d extents;
+                std::int32_t lineweight = 0;
+                std::uint32_t aware = 0;
+                list->update(context, *model, &block, extents, lineweight, aware);
+                EXPECT_EQ(list->firstEntity(), nullptr);
+                EXPECT_EQ(list->entityCount(), 0u);
+                EXPECT_EQ(list->flags() & WzGsReferenceImpl::kNodesDropped, std::uint32_t(WzGsReferenceImpl::kNodesDropped));
+                EXPECT_EQ(run.retiredCount(), workers ? 2u : 0u);
+                list = nullptr;
+            }
+            run.destroyRetiredNodes(vect);
+            EXPECT_EQ(run.retiredCount(), 0u);
+            root.setMtContext(nullptr);
+        }
 }
 }  // namespace gstest
 
