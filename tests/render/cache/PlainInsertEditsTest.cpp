@@ -463,3 +463,44 @@ TEST_F(PlainInsertEditsTest, AnEditInsideABlockInsertingItselfEnds)
                             });
 }
 }  // namespace layouttest
+namespace layouttest
+{
+// A block inserted in more blocks than the walk up once stopped at (the
+// last of them alone inserted in model space, the others in nothing): an
+// edit of its line still reaches the insert drawn.
+TEST_F(PlainInsertEditsTest, AnEditInsideABlockHeldByManyBlocksReachesTheLastOfThem)
+{
+    const auto drawing = [](WzDbDatabase& db)
+    {
+        WzSmartPtr<WzDbBlockTableRecord> shared = pieAddBlock(db, u"S");
+        WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+        line->setStartPoint(WzGePoint3d(0, 0, 0));
+        line->setEndPoint(WzGePoint3d(1, 0.75, 0));
+        shared->appendEntity(line.get());
+        const WzDbObjectId sharedId = shared->objectId();
+        shared = nullptr;
+        WzDbObjectId last;
+        WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForWrite);
+        for (int k = 0; k < 4100; ++k)
+        {
+            WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
+            std::u16string name = u"H";
+            for (const char c : std::to_string(k)) name += char16_t(c);
+            record->setName(WzString(name.c_str()));
+            checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
+            WzDbBlockReferencePtr insert = pieInsert(sharedId, WzGePoint3d(0.5, 0.5, 0), 0.25);
+            record->appendEntity(insert.get());
+            last = record->objectId();
+        }
+        table = nullptr;
+        WzDbBlockReferencePtr insert = pieInsert(last, WzGePoint3d(2, 1, 0), 0.0);
+        pieAppendToModelSpace(db, insert.get());
+    };
+    expectKeptDrawsAsAfresh(drawing,
+                            [](WzDbDatabase& db)
+                            {
+                                WzDbObjectPtr e = pieFirstOfBlock<WzDbLine>(pieBlockId(db, u"S"));
+                                checkedCast<WzDbLine>(e.get())->setEndPoint(WzGePoint3d(-1, 1.5, 0));
+                            });
+}
+}  // namespace layouttest
