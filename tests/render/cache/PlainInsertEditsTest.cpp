@@ -298,7 +298,8 @@ void pieNestedOnLayers(WzDbDatabase& db, PieNesting how = {})
 // A layer frozen or thawed in the kept view between frames; the fresh
 // device draws straight through or keeps lists. Thawed, the layer of an
 // insert nested in one on a layer that is off draws again although that
-// insert's recording drew nothing while it was frozen.
+// insert's recording drew nothing while it was frozen. Frozen, the layer of
+// an insert draws none of it, though its parts drew nothing on that layer.
 TEST_F(PlainInsertEditsTest, ALayerFrozenOrThawedInTheViewDrawsAsAfresh)
 {
     struct Case
@@ -310,6 +311,7 @@ TEST_F(PlainInsertEditsTest, ALayerFrozenOrThawedInTheViewDrawsAsAfresh)
         {"X frozen", {{u"X", true}}},
         {"X frozen then thawed", {{u"X", true}, {u"X", false}}},
         {"A frozen then thawed", {{u"A", true}, {u"A", false}}},
+        {"Off (that of the insert drawing nothing on it) frozen", {{u"Off", true}}},
     };
     for (const bool nestedFirst : {false, true})
         for (const bool attributesOnZero : {false, true})
