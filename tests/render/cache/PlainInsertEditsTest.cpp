@@ -349,6 +349,20 @@ TEST_F(PlainInsertEditsTest, ALayerFrozenOrThawedInTheViewDrawsAsAfresh)
                 }
 }
 
+// Inserts with nodes of their own: a view freezing the layer of the insert
+// on the layer that is off draws none of it, though it drew nothing there.
+TEST_F(PlainInsertEditsTest, AReferenceOnALayerFrozenInTheViewDrawsAsAfresh)
+{
+    m_referenceNodes = true;
+    for (const bool afreshKeepsLists : {false, true})
+    {
+        SCOPED_TRACE(afreshKeepsLists ? "lists afresh" : "straight through afresh");
+        expectKeptDrawsAsAfresh([](WzDbDatabase& db) { pieNestedOnLayers(db); }, {},
+                                [](gstest::GsVectorView& v, WzDbDatabase& db) { v.freezeLayer(pieLayerId(db, u"Off")); },
+                                afreshKeepsLists);
+    }
+}
+
 // A layer frozen or thawed in the drawing between frames.
 TEST_F(PlainInsertEditsTest, ALayerFrozenOrThawedInTheDrawingDrawsAsAfresh)
 {
