@@ -3,6 +3,7 @@
 // made anew, and the screen regions of the drawables are redrawn.
 
 #include <algorithm>
+#include <set>
 
 #include "database/dbcontext/WzDbBaseProtocolExtensions.h"
 #include "database/objectmodel/WzDbObject.h"
@@ -321,18 +322,18 @@ void WzGsBaseModel::handleErased(WzGiDrawable* pDrawable, WzGiDrawable* pParent)
 
 void WzGsBaseModel::noteContentChanged(WzGiDrawable* pParent)
 {
-    // A walk up through the blocks that hold the changed one; each block is
-    // met once, and nesting deeper than any drawing draws is left there.
-    constexpr std::size_t kMaxBlocks = 4096;
+    // A walk up through the blocks that hold the changed one, without
+    // recursion; each block is met once, so the walk is bounded by the
+    // drawing's blocks and their inserts (a count cap would leave inserts
+    // of blocks past it drawing stale contents).
     std::vector<WzGiDrawablePtr> work;
-    std::vector<WzDbObjectId> met;
+    std::set<WzDbObjectId> met;
     const auto push = [&](WzGiDrawablePtr p)
     {
         const auto* pObject = dynamic_cast<const WzDbObject*>(p.get());
-        if (!pObject || met.size() >= kMaxBlocks) return;
+        if (!pObject) return;
         const WzDbObjectId id = pObject->objectId();
-        if (id.isNull() || std::find(met.begin(), met.end(), id) != met.end()) return;
-        met.push_back(id);
+        if (id.isNull() || !met.insert(id).second) return;
         work.push_back(std::move(p));
     };
     push(WzGiDrawablePtr(pParent));

@@ -1307,6 +1307,9 @@ void WzGsEntityNode::invalidate(WzGsContainerNode* pParent, WzGsViewImpl* pView,
                 // may draw now.
                 if (m->layersUnknown) return true;
                 const std::vector<WzDbObjectId>& frozen = pView->changedFrozenLayers();
+                // The drawable's own layer, on which its parts may draw
+                // nothing (a layer that is off): frozen, none of it draws.
+                if (m->pOwnLayer && entFrozenIn(frozen, m->pOwnLayer->layerId())) return true;
                 for (const LayerEntry& e : m->entries)
                     if (entFrozenIn(frozen, entLayerId(e.pLayer))) return true;
                 return false;

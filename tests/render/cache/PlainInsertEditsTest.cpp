@@ -298,7 +298,8 @@ void pieNestedOnLayers(WzDbDatabase& db, PieNesting how = {})
 // A layer frozen or thawed in the kept view between frames; the fresh
 // device draws straight through or keeps lists. Thawed, the layer of an
 // insert nested in one on a layer that is off draws again although that
-// insert's recording drew nothing while it was frozen.
+// insert's recording drew nothing while it was frozen. Frozen, the layer of
+// an insert draws none of it, though its parts drew nothing on that layer.
 TEST_F(PlainInsertEditsTest, ALayerFrozenOrThawedInTheViewDrawsAsAfresh)
 {
     struct Case
@@ -310,6 +311,7 @@ TEST_F(PlainInsertEditsTest, ALayerFrozenOrThawedInTheViewDrawsAsAfresh)
         {"X frozen", {{u"X", true}}},
         {"X frozen then thawed", {{u"X", true}, {u"X", false}}},
         {"A frozen then thawed", {{u"A", true}, {u"A", false}}},
+        {"Off (that of the insert drawing nothing on it) frozen", {{u"Off", true}}},
     };
     for (const bool nestedFirst : {false, true})
         for (const bool attributesOnZero : {false, true})
@@ -345,6 +347,20 @@ TEST_F(PlainInsertEditsTest, ALayerFrozenOrThawedInTheViewDrawsAsAfresh)
                                             },
                                             afreshKeepsLists);
                 }
+}
+
+// Inserts with nodes of their own: a view freezing the layer of the insert
+// on the layer that is off draws none of it, though it drew nothing there.
+TEST_F(PlainInsertEditsTest, AReferenceOnALayerFrozenInTheViewDrawsAsAfresh)
+{
+    m_referenceNodes = true;
+    for (const bool afreshKeepsLists : {false, true})
+    {
+        SCOPED_TRACE(afreshKeepsLists ? "lists afresh" : "straight through afresh");
+        expectKeptDrawsAsAfresh([](WzDbDatabase& db) { pieNestedOnLayers(db); }, {},
+                                [](gstest::GsVectorView& v, WzDbDatabase& db) { v.freezeLayer(pieLayerId(db, u"Off")); },
+                                afreshKeepsLists);
+    }
 }
 
 // A layer frozen or thawed in the drawing between frames.
@@ -459,6 +475,47 @@ TEST_F(PlainInsertEditsTest, AnEditInsideABlockInsertingItselfEnds)
                             [](WzDbDatabase& db)
                             {
                                 WzDbObjectPtr e = pieFirstOfBlock<WzDbLine>(pieBlockId(db, u"C"));
+                                checkedCast<WzDbLine>(e.get())->setEndPoint(WzGePoint3d(-1, 1.5, 0));
+                            });
+}
+}  // namespace layouttest
+namespace layouttest
+{
+// A block inserted in more blocks than the walk up once stopped at (the
+// last of them alone inserted in model space, the others in nothing): an
+// edit of its line still reaches the insert drawn.
+TEST_F(PlainInsertEditsTest, AnEditInsideABlockHeldByManyBlocksReachesTheLastOfThem)
+{
+    const auto drawing = [](WzDbDatabase& db)
+    {
+        WzSmartPtr<WzDbBlockTableRecord> shared = pieAddBlock(db, u"S");
+        WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+        line->setStartPoint(WzGePoint3d(0, 0, 0));
+        line->setEndPoint(WzGePoint3d(1, 0.75, 0));
+        shared->appendEntity(line.get());
+        const WzDbObjectId sharedId = shared->objectId();
+        shared = nullptr;
+        WzDbObjectId last;
+        WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForWrite);
+        for (int k = 0; k < 4100; ++k)
+        {
+            WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
+            std::u16string name = u"H";
+            for (const char c : std::to_string(k)) name += char16_t(c);
+            record->setName(WzString(name.c_str()));
+            checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
+            WzDbBlockReferencePtr insert = pieInsert(sharedId, WzGePoint3d(0.5, 0.5, 0), 0.25);
+            record->appendEntity(insert.get());
+            last = record->objectId();
+        }
+        table = nullptr;
+        WzDbBlockReferencePtr insert = pieInsert(last, WzGePoint3d(2, 1, 0), 0.0);
+        pieAppendToModelSpace(db, insert.get());
+    };
+    expectKeptDrawsAsAfresh(drawing,
+                            [](WzDbDatabase& db)
+                            {
+                                WzDbObjectPtr e = pieFirstOfBlock<WzDbLine>(pieBlockId(db, u"S"));
                                 checkedCast<WzDbLine>(e.get())->setEndPoint(WzGePoint3d(-1, 1.5, 0));
                             });
 }

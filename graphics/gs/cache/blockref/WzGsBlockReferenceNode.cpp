@@ -536,8 +536,10 @@ bool WzGsBlockReferenceNode::needsRegeneration(std::uint32_t viewIndex)
 void WzGsBlockReferenceNode::invalidate(WzGsContainerNode* pParent, WzGsViewImpl* pView, std::uint32_t mask)
 {
     // Only the words of a reference drawn as one tell what it depends on; a
-    // reference recorded as a plain entity goes by its recording.
-    if (pView && mask != kBrMaskAll && (flags() & kDrawnAsReference))
+    // reference recorded as a plain entity goes by its recording. Layers
+    // frozen in the view are not among the words (a reference on a frozen
+    // layer draws nothing, whatever layer its parts lie on): it draws anew.
+    if (pView && mask != kBrMaskAll && mask != kGsPropFrozenLayers && (flags() & kDrawnAsReference))
     {
         const std::uint32_t i = brViewIndex(brModel(*this), pView);
         if (awareFlagsUnset(i) || (mask & m_aware.awareFlags(i)) == 0) return;
