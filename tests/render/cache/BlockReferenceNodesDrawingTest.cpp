@@ -242,20 +242,9 @@ std::size_t brdAttributeNodes(const WzGsBlockReferenceNode& node)
 }
 }  // namespace
 
-class BlockReferenceNodesDrawingTest : public LayoutHelperTest
+class BlockReferenceNodesDrawingTest : public VectorViewsTest<LayoutHelperTest>
 {
 protected:
-    void SetUp() override
-    {
-        gstest::GsRecordingModule::s_vectorViews = true;
-        LayoutHelperTest::SetUp();
-    }
-    void TearDown() override
-    {
-        LayoutHelperTest::TearDown();
-        gstest::GsRecordingModule::s_vectorViews = false;
-    }
-
     // The active layout's views on a fresh device keeping display lists,
     // block references with nodes of their own or not; one frame drawn.
     BrdShown show(WzGiContext* pContext, bool referenceNodes)

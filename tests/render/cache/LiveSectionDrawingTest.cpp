@@ -139,19 +139,9 @@ std::vector<const WzGsBlockReferenceNode*> lsReferenceNodes(const WzGsBaseModel&
 }
 }  // namespace
 
-class LiveSectionDrawingTest : public LayoutHelperTest
+class LiveSectionDrawingTest : public VectorViewsTest<LayoutHelperTest>
 {
 protected:
-    void SetUp() override
-    {
-        gstest::GsRecordingModule::s_vectorViews = true;
-        LayoutHelperTest::SetUp();
-    }
-    void TearDown() override
-    {
-        LayoutHelperTest::TearDown();
-        gstest::GsRecordingModule::s_vectorViews = false;
-    }
     // What model space sends to the device, with or without a manager.
     std::vector<gstest::GsPrimitive> shown(WzDbDatabase* pDb, WzGiSectionGeometryManager* pManager,
                                            const LsShown& how = LsShown())

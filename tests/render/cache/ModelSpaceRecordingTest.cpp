@@ -39,20 +39,9 @@ bool msrSamePoint(const WzGePoint3d& a, const WzGePoint3d& b)
 }
 }  // namespace
 
-class ModelSpaceRecordingTest : public LayoutDrawingTest
+class ModelSpaceRecordingTest : public VectorViewsTest<LayoutDrawingTest>
 {
 protected:
-    void SetUp() override
-    {
-        gstest::GsRecordingModule::s_vectorViews = true;
-        LayoutDrawingTest::SetUp();
-    }
-    void TearDown() override
-    {
-        LayoutDrawingTest::TearDown();
-        gstest::GsRecordingModule::s_vectorViews = false;
-    }
-
     // A model of the device opening drawables by id and n views of the
     // device keeping display lists, over 800 by 600 pixels (null model: one
     // of them could not be made).

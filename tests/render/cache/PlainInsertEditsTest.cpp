@@ -142,20 +142,9 @@ WzDbObjectPtr pieFirstOfBlock(WzDbObjectId block)
 
 }  // namespace
 
-class PlainInsertEditsTest : public LayoutHelperTest
+class PlainInsertEditsTest : public VectorViewsTest<LayoutHelperTest>
 {
 protected:
-    void SetUp() override
-    {
-        gstest::GsRecordingModule::s_vectorViews = true;
-        LayoutHelperTest::SetUp();
-    }
-    void TearDown() override
-    {
-        LayoutHelperTest::TearDown();
-        gstest::GsRecordingModule::s_vectorViews = false;
-    }
-
     // The active layout on a fresh device keeping display lists, block
     // references drawn as plain entity nodes; one frame drawn.
     PieShown show(WzGiContext* pContext, bool displayLists = true)

@@ -156,20 +156,9 @@ void sbcDrawing(WzDbDatabase& db, const std::vector<SbcInsert>& inserts)
 }
 }  // namespace
 
-class SharedBlockContentsTest : public LayoutHelperTest
+class SharedBlockContentsTest : public VectorViewsTest<LayoutHelperTest>
 {
 protected:
-    void SetUp() override
-    {
-        gstest::GsRecordingModule::s_vectorViews = true;
-        LayoutHelperTest::SetUp();
-    }
-    void TearDown() override
-    {
-        LayoutHelperTest::TearDown();
-        gstest::GsRecordingModule::s_vectorViews = false;
-    }
-
     // The active layout on a fresh device keeping display lists, block
     // references with nodes of their own, sharing or not; one frame drawn
     // after each view was prepared.

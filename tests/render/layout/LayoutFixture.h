@@ -47,4 +47,22 @@ protected:
     WzDbDatabasePtr m_db;
     WzGiContextForDbDatabasePtr m_context;
 };
+
+// A fixture whose recording module makes vector views (devices keeping
+// display lists) for the test, put back to plain views after it.
+template <class Base>
+class VectorViewsTest : public Base
+{
+protected:
+    void SetUp() override
+    {
+        gstest::GsRecordingModule::s_vectorViews = true;
+        Base::SetUp();
+    }
+    void TearDown() override
+    {
+        Base::TearDown();
+        gstest::GsRecordingModule::s_vectorViews = false;
+    }
+};
 }  // namespace layouttest

@@ -43,19 +43,9 @@ double ledOffLine(const WzGePoint3d& p, const WzGePoint3d& on, const WzGeVector3
 }
 }  // namespace
 
-class ListedEntitiesDrawnTest : public LayoutHelperTest, public ::testing::WithParamInterface<bool>
+class ListedEntitiesDrawnTest : public VectorViewsTest<LayoutHelperTest>, public ::testing::WithParamInterface<bool>
 {
 protected:
-    void SetUp() override
-    {
-        gstest::GsRecordingModule::s_vectorViews = true;
-        LayoutHelperTest::SetUp();
-    }
-    void TearDown() override
-    {
-        LayoutHelperTest::TearDown();
-        gstest::GsRecordingModule::s_vectorViews = false;
-    }
     // Draws the model space of the drawing in an 800 x 600 view zoomed to
     // its extents, through a model's nodes when asked; the primitives that
     // reached the device and the view's world-to-device matrix.

@@ -31,19 +31,9 @@ public:
     WzDbObjectId transaction;
 };
 
-class LongTransactionModelTest : public LayoutHelperTest
+class LongTransactionModelTest : public VectorViewsTest<LayoutHelperTest>
 {
 protected:
-    void SetUp() override
-    {
-        gstest::GsRecordingModule::s_vectorViews = true;
-        LayoutHelperTest::SetUp();
-    }
-    void TearDown() override
-    {
-        LayoutHelperTest::TearDown();
-        gstest::GsRecordingModule::s_vectorViews = false;
-    }
     // The model's flag word after a frame of a view showing model space.
     std::uint32_t modelFlagsAfterAFrame()
     {
