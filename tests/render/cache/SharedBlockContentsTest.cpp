@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,12 +52,11 @@ struct SbcShown
     WzGsBaseModel* model = nullptr;
 };
 
-// Unit length, or zero as it is (a recorded arc's normal carries the
-// transform's scale squared once per transform it passed).
-WzGeVector3d sbcDirection(const WzGeVector3d& v)
+// Vectors equal within a part of their length (an arc's normal carries the
+// scale squared of the transform it passed, its start vector the scale).
+bool sbcSameVector(const WzGeVector3d& a, const WzGeVector3d& b)
 {
-    const double l = v.length();
-    return l > 0.0 ? v / l : v;
+    return (a - b).length() <= 1e-9 * std::max(1.0, a.length());
 }
 
 // The attribute definition of the named block.
@@ -84,8 +84,8 @@ std::string sbcDifference(const gstest::GsPrimitive& a, const gstest::GsPrimitiv
         if (a.points[k].distanceTo(b.points[k]) > tol) return "point " + std::to_string(k);
     if (std::fabs(a.radius - b.radius) > tol) return "radius";
     if (std::fabs(a.sweep - b.sweep) > 1e-9) return "sweep";
-    if ((sbcDirection(a.normal) - sbcDirection(b.normal)).length() > 1e-9) return "normal";
-    if ((sbcDirection(a.startVector) - sbcDirection(b.startVector)).length() > 1e-9) return "start vector";
+    if (!sbcSameVector(a.normal, b.normal)) return "normal";
+    if (!sbcSameVector(a.startVector, b.startVector)) return "start vector";
     if (a.detail != b.detail) return "detail";
     if (a.rgb != b.rgb || a.lineweight != b.lineweight) return "traits";
     return std::string();
@@ -1514,5 +1514,75 @@ TEST_F(SharedBlockContentsTest, AnArrayOfSpecksUnderATallerOuterInsertDrawsWhatT
         ASSERT_TRUE(alone.model && shared.model);
         sbcExpectSame(alone.view->primitives(), shared.view->primitives());
     }
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+namespace
+{
+// Blocks "C1" to "C<depth>": "C1" holds an arc, each further one an arc and
+// an insert of the one before it, mirrored, turned and scaled by turns.
+void sbcChainDrawing(WzDbDatabase& db, int depth, const std::vector<SbcInsert>& outer)
+{
+    WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForWrite);
+    WzDbObjectId previous;
+    for (int level = 1; level <= depth; ++level)
+    {
+        WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
+        const char16_t name[3] = {u'C', char16_t(u'0' + level), 0};
+        record->setName(WzString(name));
+        const WzDbObjectId id = checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
+        WzSmartPtr<WzDbArc> arc = WzDbArc::createObject();
+        arc->setCenter(WzGePoint3d(0.5 * level, -0.25, 0));
+        arc->setRadius(0.75);
+        arc->setStartAngle(0.3);
+        arc->setEndAngle(2.9);
+        record->appendEntity(arc.get());
+        if (!previous.isNull())
+        {
+            WzDbBlockReferencePtr inner = WzDbBlockReference::createObject();
+            inner->setBlockTableRecord(previous);
+            inner->setPosition(WzGePoint3d(1, 0.5, 0));
+            inner->setRotation(0.4 * level);
+            const double s = level % 2 ? 0.8 : 1.25;
+            inner->setScaleFactors(WzGeScale3d(level % 3 == 0 ? -s : s, s, s));
+            record->appendEntity(inner.get());
+        }
+        previous = id;
+    }
+    WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+    for (const SbcInsert& i : outer)
+    {
+        WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
+        insert->setBlockTableRecord(previous);
+        insert->setPosition(i.position);
+        insert->setRotation(i.rotation);
+        insert->setScaleFactors(i.scale);
+        checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(insert.get());
+    }
+}
+}  // namespace
+
+// Arcs five inserts deep reach the device with the normal and start vector
+// that the plain inserts give them, length and all: a level of shared
+// contents played under its placement must not scale the normal again.
+TEST_F(SharedBlockContentsTest, ArcsFiveInsertsDeepKeepTheNormalOfThePlainInserts)
+{
+    const std::vector<SbcInsert> outer = {
+        {"plain", {2, 0, 0}, 0.0, {1, 1, 1}, 0},
+        {"turned", {14, 4, 0}, 0.7, {1, 1, 1}, 0},
+        {"mirrored", {6, -6, 0}, 0.2, {-1, 1, 1}, 1},
+    };
+    SbcPair p = pairOf([&](WzDbDatabase& db, int) { sbcChainDrawing(db, 5, outer); });
+    ASSERT_TRUE(p.dbs[0]);
+    SbcShown alone = show(p.contexts[0].get(), false);
+    SbcShown shared = show(p.contexts[1].get(), true);
+    ASSERT_TRUE(alone.model && shared.model);
+    // Normals and start vectors are compared with their lengths.
+    sbcExpectSame(alone.view->primitives(), shared.view->primitives());
+    const std::size_t arcs = std::count_if(alone.view->primitives().begin(), alone.view->primitives().end(),
+                                           [](const gstest::GsPrimitive& q) { return q.kind == "arc"; });
+    EXPECT_EQ(arcs, outer.size() * 5);
 }
 }  // namespace layouttest
