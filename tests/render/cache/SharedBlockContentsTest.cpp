@@ -1143,9 +1143,25 @@ std::vector<gstest::GsPrimitive> sbcOnScreen(const std::vector<gstest::GsPrimiti
         WzGeExtents3d box;
         for (const WzGePoint3d& q : p.points)
             box.addPoint(q);
+        double r = std::fabs(p.radius);
+        // An arc by the points of its sweep (a pixel's margin for the
+        // chords): the box of its whole circle may reach the screen where
+        // the arc does not.
+        const double normalLength = p.normal.length(), startLength = p.startVector.length();
+        if (p.kind == "arc" && p.points.size() == 1 && normalLength > 0.0 && startLength > 0.0)
+        {
+            const WzGeVector3d n = p.normal / normalLength, v = p.startVector / startLength;
+            const WzGePoint3d c = p.points[0];
+            box = WzGeExtents3d();
+            for (int k = 0; k <= 64; ++k)
+            {
+                const double t = p.sweep * k / 64;
+                box.addPoint(c + (v * std::cos(t) + n.crossProduct(v) * std::sin(t)) * p.radius);
+            }
+            r = 1.0;
+        }
         if (box.isValidExtents())
         {
-            const double r = std::fabs(p.radius);
             if (box.maxPoint().x + r < 0 || box.minPoint().x - r > 800 || box.maxPoint().y + r < 0 ||
                 box.minPoint().y - r > 600)
                 continue;
@@ -1584,5 +1600,46 @@ TEST_F(SharedBlockContentsTest, ArcsFiveInsertsDeepKeepTheNormalOfThePlainInsert
     const std::size_t arcs = std::count_if(alone.view->primitives().begin(), alone.view->primitives().end(),
                                            [](const gstest::GsPrimitive& q) { return q.kind == "arc"; });
     EXPECT_EQ(arcs, outer.size() * 5);
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+// Five inserts deep, turned, mirrored and scaled at every level, the view
+// moved and zoomed for a second frame: the shared recordings are played whole
+// under each placement where the plain contents leave out, entity by entity,
+// what lies wholly off the screen, so more primitives arrive (an arc whose
+// circle reaches the screen but whose sweep does not, here); on the screen
+// both put the same primitives in the same order.
+TEST_F(SharedBlockContentsZoomTest, ASecondFrameMovedAndZoomedFiveInsertsDeepShowsWhatThePlainInsertsShow)
+{
+    const std::vector<SbcInsert> outer = {
+        {"half, 200 degrees", {-2.217, 10.077, 0}, 200.0 * M_PI / 180.0, {0.5, 0.5, 0.5}, 0},
+        {"200 degrees", {1.386, 17.208, 0}, 200.0 * M_PI / 180.0, {1, 1, 1}, 0},
+        {"half", {-8.336, -15.406, 0}, 0.0, {0.5, 0.5, 0.5}, 0},
+        {"200 degrees", {10.935, 6.452, 0}, 200.0 * M_PI / 180.0, {1, 1, 1}, 0},
+        {"half, 90 degrees", {-7.627, -15.626, 0}, M_PI / 2, {0.5, 0.5, 0.5}, 0},
+        {"plain", {-1.724, -10.318, 0}, 0.0, {1, 1, 1}, 0},
+        {"30 degrees", {3.620, -17.104, 0}, M_PI / 6, {1, 1, 1}, 0},
+        {"90 degrees", {1.746, -9.709, 0}, M_PI / 2, {1, 1, 1}, 0},
+        {"200 degrees", {0.843, -13.206, 0}, 200.0 * M_PI / 180.0, {1, 1, 1}, 0},
+        {"twice as wide", {-1.161, 6.084, 0}, 0.0, {2, 1, 1}, 0},
+        {"half", {-4.594, -0.332, 0}, 0.0, {0.5, 0.5, 0.5}, 0},
+        {"mirrored", {12.165, -4.828, 0}, 0.0, {-1, 1, 1}, 0},
+        {"mirrored", {2.615, -6.696, 0}, 0.0, {-1, 1, 1}, 0},
+    };
+    SbcPair p = pairOf([&](WzDbDatabase& db, int) { sbcChainDrawing(db, 5, outer); });
+    ASSERT_TRUE(p.dbs[0]);
+    SbcShown alone = show(p.contexts[0].get(), false);
+    SbcShown shared = show(p.contexts[1].get(), true);
+    ASSERT_TRUE(alone.model && shared.model);
+    sbcExpectSame(alone.view->primitives(), shared.view->primitives());
+    for (SbcShown* s : {&alone, &shared})
+    {
+        s->view->setView(WzGePoint3d(6, -4, 10), WzGePoint3d(6, -4, 0), WzGeVector3d(0, 1, 0), 20, 16);
+        frame(*s);
+    }
+    EXPECT_GT(shared.view->primitives().size(), alone.view->primitives().size());
+    sbcExpectSame(sbcOnScreen(alone.view->primitives()), sbcOnScreen(shared.view->primitives()));
 }
 }  // namespace layouttest
