@@ -117,6 +117,21 @@ struct SbcInsert
     int definition;  // the definition it draws (inserts of one number share it)
 };
 
+// Inserts of the block in the model space.
+void sbcInsertInModelSpace(WzDbDatabase& db, WzDbObjectId block, const std::vector<SbcInsert>& inserts)
+{
+    WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+    for (const SbcInsert& i : inserts)
+    {
+        WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
+        insert->setBlockTableRecord(block);
+        insert->setPosition(i.position);
+        insert->setRotation(i.rotation);
+        insert->setScaleFactors(i.scale);
+        checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(insert.get());
+    }
+}
+
 // The block "S" (a line, a circle, an arc and a text) and its inserts.
 void sbcDrawing(WzDbDatabase& db, const std::vector<SbcInsert>& inserts)
 {
@@ -143,16 +158,7 @@ void sbcDrawing(WzDbDatabase& db, const std::vector<SbcInsert>& inserts)
     text->setHeight(0.4);
     text->setTextString(WzString(u"Sk"));
     record->appendEntity(text.get());
-    WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
-    for (const SbcInsert& i : inserts)
-    {
-        WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
-        insert->setBlockTableRecord(block);
-        insert->setPosition(i.position);
-        insert->setRotation(i.rotation);
-        insert->setScaleFactors(i.scale);
-        checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(insert.get());
-    }
+    sbcInsertInModelSpace(db, block, inserts);
 }
 }  // namespace
 
@@ -947,16 +953,7 @@ void sbcNestedDrawing(WzDbDatabase& db, const std::vector<SbcInsert>& outer, dou
     inner->setRotation(0.5);
     inner->setScaleFactors(WzGeScale3d(innerScale, innerScale, innerScale));
     record->appendEntity(inner.get());
-    WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
-    for (const SbcInsert& i : outer)
-    {
-        WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
-        insert->setBlockTableRecord(n);
-        insert->setPosition(i.position);
-        insert->setRotation(i.rotation);
-        insert->setScaleFactors(i.scale);
-        checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(insert.get());
-    }
+    sbcInsertInModelSpace(db, n, outer);
 }
 }  // namespace
 
@@ -1567,16 +1564,7 @@ void sbcChainDrawing(WzDbDatabase& db, int depth, const std::vector<SbcInsert>& 
         }
         previous = id;
     }
-    WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
-    for (const SbcInsert& i : outer)
-    {
-        WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
-        insert->setBlockTableRecord(previous);
-        insert->setPosition(i.position);
-        insert->setRotation(i.rotation);
-        insert->setScaleFactors(i.scale);
-        checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(insert.get());
-    }
+    sbcInsertInModelSpace(db, previous, outer);
 }
 }  // namespace
 
