@@ -646,8 +646,14 @@ void WzGiXformImpl::circArcProc(const WzGePoint3d& center, double radius, const 
 {
     if (m_kind == kWzGiXformShapePreserving && !m_bPerspective)
     {
+        // The normal counts by its direction only: a normal that already
+        // carries a scale (an arc recorded at the output and played again
+        // under a placement) would otherwise be scaled once more by every
+        // transform it passes and at last overflow.
+        const double normalLength = normal.length();
+        const WzGeVector3d unit = normalLength > 0.0 && std::isfinite(normalLength) ? normal / normalLength : normal;
         const WzGeVector3d v = m_xfm.multiplyVector(startVector);
-        const WzGeVector3d w = m_xfm.multiplyVector(normal.crossProduct(startVector));
+        const WzGeVector3d w = m_xfm.multiplyVector(unit.crossProduct(startVector));
         // (M V) x (M (N x V)) keeps the sweep's sense under mirroring.
         destinationGeometry().circArcProc(transformPoint(center), radius * m_scale, v.crossProduct(w), v, sweepAngle,
                                           arcType, transformExtrusion(pExtrusion));

@@ -315,6 +315,32 @@ TEST_F(XformTest, ThreePointFormsUnderKindTwo)
     EXPECT_EQ(chain.sink.last().op, "polygon");
 }
 
+// An arc whose normal already carries a scale (recorded at the output, played
+// again under a placement) leaves as one given a unit normal: the normal
+// counts by its direction, so transforms passed one after another do not
+// scale it again each time, and a huge one stays finite.
+TEST_F(XformTest, AnArcNormalCountsByItsDirectionOnly)
+{
+    const WzGeMatrix3d m = rotation(0.7, WzGeVector3d(0, 0, 1)) * scaling(-2, 2, 2);
+    const WzGePoint3d centre(0.5, 0.25, 0);
+    const WzGeVector3d v(15, 0, 0);
+    WzGeVector3d unitOut;
+    for (const double length : {1.0, 225.0, 1e300})
+    {
+        SCOPED_TRACE(length);
+        Chain chain;
+        chain.node->setTransform(m);
+        chain.in().circArcProc(centre, 2.0, WzGeVector3d(0, 0, length), v, kPi / 2, 0);
+        const ConveyorCall& c = chain.sink.last();
+        ASSERT_EQ(c.op, "circArc");
+        ASSERT_TRUE(c.normal);
+        if (length == 1.0) unitOut = *c.normal;
+        // (M V) x (M (N x V)) with a unit N: the square of |M V| = 30.
+        EXPECT_NEAR(c.normal->length(), 900.0, 1e-9);
+        EXPECT_LE((*c.normal - unitOut).length(), 1e-9);
+    }
+}
+
 TEST_F(XformTest, MirroringKeepsArcSenseAndReversesShellLoops)
 {
     Chain chain;

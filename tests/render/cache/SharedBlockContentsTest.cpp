@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,12 +52,11 @@ struct SbcShown
     WzGsBaseModel* model = nullptr;
 };
 
-// Unit length, or zero as it is (a recorded arc's normal carries the
-// transform's scale squared once per transform it passed).
-WzGeVector3d sbcDirection(const WzGeVector3d& v)
+// Vectors equal within a part of their length (an arc's normal carries the
+// scale squared of the transform it passed, its start vector the scale).
+bool sbcSameVector(const WzGeVector3d& a, const WzGeVector3d& b)
 {
-    const double l = v.length();
-    return l > 0.0 ? v / l : v;
+    return (a - b).length() <= 1e-9 * std::max(1.0, a.length());
 }
 
 // The attribute definition of the named block.
@@ -84,8 +84,8 @@ std::string sbcDifference(const gstest::GsPrimitive& a, const gstest::GsPrimitiv
         if (a.points[k].distanceTo(b.points[k]) > tol) return "point " + std::to_string(k);
     if (std::fabs(a.radius - b.radius) > tol) return "radius";
     if (std::fabs(a.sweep - b.sweep) > 1e-9) return "sweep";
-    if ((sbcDirection(a.normal) - sbcDirection(b.normal)).length() > 1e-9) return "normal";
-    if ((sbcDirection(a.startVector) - sbcDirection(b.startVector)).length() > 1e-9) return "start vector";
+    if (!sbcSameVector(a.normal, b.normal)) return "normal";
+    if (!sbcSameVector(a.startVector, b.startVector)) return "start vector";
     if (a.detail != b.detail) return "detail";
     if (a.rgb != b.rgb || a.lineweight != b.lineweight) return "traits";
     return std::string();
@@ -117,6 +117,21 @@ struct SbcInsert
     int definition;  // the definition it draws (inserts of one number share it)
 };
 
+// Inserts of the block in the model space.
+void sbcInsertInModelSpace(WzDbDatabase& db, WzDbObjectId block, const std::vector<SbcInsert>& inserts)
+{
+    WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+    for (const SbcInsert& i : inserts)
+    {
+        WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
+        insert->setBlockTableRecord(block);
+        insert->setPosition(i.position);
+        insert->setRotation(i.rotation);
+        insert->setScaleFactors(i.scale);
+        checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(insert.get());
+    }
+}
+
 // The block "S" (a line, a circle, an arc and a text) and its inserts.
 void sbcDrawing(WzDbDatabase& db, const std::vector<SbcInsert>& inserts)
 {
@@ -143,16 +158,7 @@ void sbcDrawing(WzDbDatabase& db, const std::vector<SbcInsert>& inserts)
     text->setHeight(0.4);
     text->setTextString(WzString(u"Sk"));
     record->appendEntity(text.get());
-    WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
-    for (const SbcInsert& i : inserts)
-    {
-        WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
-        insert->setBlockTableRecord(block);
-        insert->setPosition(i.position);
-        insert->setRotation(i.rotation);
-        insert->setScaleFactors(i.scale);
-        checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(insert.get());
-    }
+    sbcInsertInModelSpace(db, block, inserts);
 }
 }  // namespace
 
@@ -936,16 +942,7 @@ void sbcNestedDrawing(WzDbDatabase& db, const std::vector<SbcInsert>& outer, dou
     inner->setRotation(0.5);
     inner->setScaleFactors(WzGeScale3d(innerScale, innerScale, innerScale));
     record->appendEntity(inner.get());
-    WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
-    for (const SbcInsert& i : outer)
-    {
-        WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
-        insert->setBlockTableRecord(n);
-        insert->setPosition(i.position);
-        insert->setRotation(i.rotation);
-        insert->setScaleFactors(i.scale);
-        checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(insert.get());
-    }
+    sbcInsertInModelSpace(db, n, outer);
 }
 }  // namespace
 
@@ -1132,9 +1129,25 @@ std::vector<gstest::GsPrimitive> sbcOnScreen(const std::vector<gstest::GsPrimiti
         WzGeExtents3d box;
         for (const WzGePoint3d& q : p.points)
             box.addPoint(q);
+        double r = std::fabs(p.radius);
+        // An arc by the points of its sweep (a pixel's margin for the
+        // chords): the box of its whole circle may reach the screen where
+        // the arc does not.
+        const double normalLength = p.normal.length(), startLength = p.startVector.length();
+        if (p.kind == "arc" && p.points.size() == 1 && normalLength > 0.0 && startLength > 0.0)
+        {
+            const WzGeVector3d n = p.normal / normalLength, v = p.startVector / startLength;
+            const WzGePoint3d c = p.points[0];
+            box = WzGeExtents3d();
+            for (int k = 0; k <= 64; ++k)
+            {
+                const double t = p.sweep * k / 64;
+                box.addPoint(c + (v * std::cos(t) + n.crossProduct(v) * std::sin(t)) * p.radius);
+            }
+            r = 1.0;
+        }
         if (box.isValidExtents())
         {
-            const double r = std::fabs(p.radius);
             if (box.maxPoint().x + r < 0 || box.minPoint().x - r > 800 || box.maxPoint().y + r < 0 ||
                 box.minPoint().y - r > 600)
                 continue;
@@ -1503,5 +1516,107 @@ TEST_F(SharedBlockContentsTest, AnArrayOfSpecksUnderATallerOuterInsertDrawsWhatT
         ASSERT_TRUE(alone.model && shared.model);
         sbcExpectSame(alone.view->primitives(), shared.view->primitives());
     }
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+namespace
+{
+// Blocks "C1" to "C<depth>": "C1" holds an arc, each further one an arc and
+// an insert of the one before it, mirrored, turned and scaled by turns.
+void sbcChainDrawing(WzDbDatabase& db, int depth, const std::vector<SbcInsert>& outer)
+{
+    WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForWrite);
+    WzDbObjectId previous;
+    for (int level = 1; level <= depth; ++level)
+    {
+        WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
+        const char16_t name[3] = {u'C', char16_t(u'0' + level), 0};
+        record->setName(WzString(name));
+        const WzDbObjectId id = checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
+        WzSmartPtr<WzDbArc> arc = WzDbArc::createObject();
+        arc->setCenter(WzGePoint3d(0.5 * level, -0.25, 0));
+        arc->setRadius(0.75);
+        arc->setStartAngle(0.3);
+        arc->setEndAngle(2.9);
+        record->appendEntity(arc.get());
+        if (!previous.isNull())
+        {
+            WzDbBlockReferencePtr inner = WzDbBlockReference::createObject();
+            inner->setBlockTableRecord(previous);
+            inner->setPosition(WzGePoint3d(1, 0.5, 0));
+            inner->setRotation(0.4 * level);
+            const double s = level % 2 ? 0.8 : 1.25;
+            inner->setScaleFactors(WzGeScale3d(level % 3 == 0 ? -s : s, s, s));
+            record->appendEntity(inner.get());
+        }
+        previous = id;
+    }
+    sbcInsertInModelSpace(db, previous, outer);
+}
+}  // namespace
+
+// Arcs five inserts deep reach the device with the normal and start vector
+// that the plain inserts give them, length and all: a level of shared
+// contents played under its placement must not scale the normal again.
+TEST_F(SharedBlockContentsTest, ArcsFiveInsertsDeepKeepTheNormalOfThePlainInserts)
+{
+    const std::vector<SbcInsert> outer = {
+        {"plain", {2, 0, 0}, 0.0, {1, 1, 1}, 0},
+        {"turned", {14, 4, 0}, 0.7, {1, 1, 1}, 0},
+        {"mirrored", {6, -6, 0}, 0.2, {-1, 1, 1}, 1},
+    };
+    SbcPair p = pairOf([&](WzDbDatabase& db, int) { sbcChainDrawing(db, 5, outer); });
+    ASSERT_TRUE(p.dbs[0]);
+    SbcShown alone = show(p.contexts[0].get(), false);
+    SbcShown shared = show(p.contexts[1].get(), true);
+    ASSERT_TRUE(alone.model && shared.model);
+    // Normals and start vectors are compared with their lengths.
+    sbcExpectSame(alone.view->primitives(), shared.view->primitives());
+    const std::size_t arcs = std::count_if(alone.view->primitives().begin(), alone.view->primitives().end(),
+                                           [](const gstest::GsPrimitive& q) { return q.kind == "arc"; });
+    EXPECT_EQ(arcs, outer.size() * 5);
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+// Five inserts deep, turned, mirrored and scaled at every level, the view
+// moved and zoomed for a second frame: the shared recordings are played whole
+// under each placement where the plain contents leave out, entity by entity,
+// what lies wholly off the screen, so more primitives arrive (an arc whose
+// circle reaches the screen but whose sweep does not, here); on the screen
+// both put the same primitives in the same order.
+TEST_F(SharedBlockContentsZoomTest, ASecondFrameMovedAndZoomedFiveInsertsDeepShowsWhatThePlainInsertsShow)
+{
+    const std::vector<SbcInsert> outer = {
+        {"half, 200 degrees", {-2.217, 10.077, 0}, 200.0 * M_PI / 180.0, {0.5, 0.5, 0.5}, 0},
+        {"200 degrees", {1.386, 17.208, 0}, 200.0 * M_PI / 180.0, {1, 1, 1}, 0},
+        {"half", {-8.336, -15.406, 0}, 0.0, {0.5, 0.5, 0.5}, 0},
+        {"200 degrees", {10.935, 6.452, 0}, 200.0 * M_PI / 180.0, {1, 1, 1}, 0},
+        {"half, 90 degrees", {-7.627, -15.626, 0}, M_PI / 2, {0.5, 0.5, 0.5}, 0},
+        {"plain", {-1.724, -10.318, 0}, 0.0, {1, 1, 1}, 0},
+        {"30 degrees", {3.620, -17.104, 0}, M_PI / 6, {1, 1, 1}, 0},
+        {"90 degrees", {1.746, -9.709, 0}, M_PI / 2, {1, 1, 1}, 0},
+        {"200 degrees", {0.843, -13.206, 0}, 200.0 * M_PI / 180.0, {1, 1, 1}, 0},
+        {"twice as wide", {-1.161, 6.084, 0}, 0.0, {2, 1, 1}, 0},
+        {"half", {-4.594, -0.332, 0}, 0.0, {0.5, 0.5, 0.5}, 0},
+        {"mirrored", {12.165, -4.828, 0}, 0.0, {-1, 1, 1}, 0},
+        {"mirrored", {2.615, -6.696, 0}, 0.0, {-1, 1, 1}, 0},
+    };
+    SbcPair p = pairOf([&](WzDbDatabase& db, int) { sbcChainDrawing(db, 5, outer); });
+    ASSERT_TRUE(p.dbs[0]);
+    SbcShown alone = show(p.contexts[0].get(), false);
+    SbcShown shared = show(p.contexts[1].get(), true);
+    ASSERT_TRUE(alone.model && shared.model);
+    sbcExpectSame(alone.view->primitives(), shared.view->primitives());
+    for (SbcShown* s : {&alone, &shared})
+    {
+        s->view->setView(WzGePoint3d(6, -4, 10), WzGePoint3d(6, -4, 0), WzGeVector3d(0, 1, 0), 20, 16);
+        frame(*s);
+    }
+    EXPECT_GT(shared.view->primitives().size(), alone.view->primitives().size());
+    sbcExpectSame(sbcOnScreen(alone.view->primitives()), sbcOnScreen(shared.view->primitives()));
 }
 }  // namespace layouttest
