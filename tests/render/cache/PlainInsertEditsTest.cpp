@@ -289,18 +289,27 @@ void pieNestedOnLayers(WzDbDatabase& db, PieNesting how = {})
 // insert nested in one on a layer that is off draws again although that
 // insert's recording drew nothing while it was frozen. Frozen, the layer of
 // an insert draws none of it, though its parts drew nothing on that layer.
+// With inserts drawn by nodes of their own, a block's contents shared by
+// its inserts follow the view's frozen layers as plain nodes do.
 TEST_F(PlainInsertEditsTest, ALayerFrozenOrThawedInTheViewDrawsAsAfresh)
 {
     struct Case
     {
         const char* what;
         std::vector<std::pair<const char16_t*, bool>> steps;  // layer, frozen
+        bool referenceNodes = false;  // inserts with nodes of their own
     };
     const Case cases[] = {
         {"X frozen", {{u"X", true}}},
         {"X frozen then thawed", {{u"X", true}, {u"X", false}}},
         {"A frozen then thawed", {{u"A", true}, {u"A", false}}},
         {"Off (that of the insert drawing nothing on it) frozen", {{u"Off", true}}},
+        // The block's contents are shared between its inserts there.
+        {"X frozen, inserts with nodes", {{u"X", true}}, true},
+        {"X then A frozen, inserts with nodes", {{u"X", true}, {u"A", true}}, true},
+        {"0 then X frozen, inserts with nodes", {{u"0", true}, {u"X", true}}, true},
+        {"X frozen, thawed, frozen, inserts with nodes", {{u"X", true}, {u"X", false}, {u"X", true}}, true},
+        {"Off frozen, inserts with nodes", {{u"Off", true}}, true},
     };
     for (const bool nestedFirst : {false, true})
         for (const bool attributesOnZero : {false, true})
@@ -313,6 +322,7 @@ TEST_F(PlainInsertEditsTest, ALayerFrozenOrThawedInTheViewDrawsAsAfresh)
                     // The kept view goes through every step with a frame
                     // after each; the fresh one takes their outcome before
                     // its first frame.
+                    m_referenceNodes = c.referenceNodes;
                     bool first = true;
                     expectKeptDrawsAsAfresh([&](WzDbDatabase& db)
                                             { pieNestedOnLayers(db, PieNesting{nestedFirst, attributesOnZero}); },
@@ -336,20 +346,6 @@ TEST_F(PlainInsertEditsTest, ALayerFrozenOrThawedInTheViewDrawsAsAfresh)
                                             },
                                             afreshKeepsLists);
                 }
-}
-
-// Inserts with nodes of their own: a view freezing the layer of the insert
-// on the layer that is off draws none of it, though it drew nothing there.
-TEST_F(PlainInsertEditsTest, AReferenceOnALayerFrozenInTheViewDrawsAsAfresh)
-{
-    m_referenceNodes = true;
-    for (const bool afreshKeepsLists : {false, true})
-    {
-        SCOPED_TRACE(afreshKeepsLists ? "lists afresh" : "straight through afresh");
-        expectKeptDrawsAsAfresh([](WzDbDatabase& db) { pieNestedOnLayers(db); }, {},
-                                [](gstest::GsVectorView& v, WzDbDatabase& db) { v.freezeLayer(pieLayerId(db, u"Off")); },
-                                afreshKeepsLists);
-    }
 }
 
 // A layer frozen or thawed in the drawing between frames.

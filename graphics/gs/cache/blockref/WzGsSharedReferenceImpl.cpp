@@ -12,6 +12,7 @@
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/cache/WzGsSelectContext.h"
 #include "graphics/gs/cache/WzGsSelection.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
@@ -35,6 +36,15 @@ bool WzGsSharedReferenceImpl::invalidate(WzGsContainerNode* pContainer, WzGsView
         if (auto* pBase = dynamic_cast<WzGsBaseModel*>(pModel))
         {
             const std::uint32_t index = pBase->localViewId(pView);
+            // Layers frozen in the view are not among the words: the
+            // content's nodes judge them as plain nodes do (a nested insert
+            // on a layer frozen now draws none of its parts), and the
+            // content is recorded again for the view.
+            if (mask == kGsPropFrozenLayers)
+            {
+                m_definition->invalidate(pContainer, pView, mask);
+                return true;
+            }
             const WzGsAwareFlagsArray& words = m_definition->viewWords();
             if (words.isUnset(index) || (words.awareFlags(index) & mask) == 0) return true;
             // What the content depends on changed: the next reference to
