@@ -346,8 +346,8 @@ void WzGsBaseModel::noteContentChanged(WzGiDrawable* pParent)
         if (pNode && pNode->isContainer()) continue;
         if (dynamic_cast<const WzDbBaseBlockRefPE*>(blockRefPE(pCurrent.get())))
         {
-            // An insert whose attribute changed: its own node draws anew,
-            // or, without one, what draws the block holding it.
+            // An insert (whose attribute or block changed): its own node
+            // draws anew, or, without one, what draws the block holding it.
             const WzGiDrawablePtr pOwner = openById(dynamic_cast<const WzDbObject&>(*pCurrent).ownerId());
             if (pNode && pNode->nodeType() == WzGsNode::kEntityNode)
                 handleModified(pCurrent.get(), pOwner.get());
@@ -363,20 +363,8 @@ void WzGsBaseModel::noteContentChanged(WzGiDrawable* pParent)
             pNode->invalidate(nullptr, nullptr, 0x20000000u);
         }
         // Inserts drawn as plain entity nodes record the block's contents
-        // in their own lists: each draws anew; one without a node is drawn
-        // by the block that holds it.
-        for (const WzDbObjectId& id : pBlockPE->referenceIds(pCurrent.get()))
-        {
-            WzGiDrawablePtr pReference = openById(id);
-            if (!pReference) continue;
-            WzGsNode* pReferenceNode = notifyNodeOf(*this, pReference.get());
-            const auto* pReferenceObject = dynamic_cast<const WzDbObject*>(pReference.get());
-            WzGiDrawablePtr pHolder = pReferenceObject ? openById(pReferenceObject->ownerId()) : WzGiDrawablePtr();
-            if (pReferenceNode && pReferenceNode->nodeType() == WzGsNode::kEntityNode)
-                handleModified(pReference.get(), pHolder.get());
-            else if (pHolder)
-                push(std::move(pHolder));
-        }
+        // in their own lists: each is met as an insert above.
+        for (const WzDbObjectId& id : pBlockPE->referenceIds(pCurrent.get())) push(openById(id));
     }
 }
 
