@@ -87,6 +87,8 @@ class WzGsEntityNode : public WzGsNode, public WzSiEntity
         kAwareFrozenFiltered = 0x20000,
         kAwareRecordAlways = 0x80000,
         kAwareNoReuse = 0x100000,
+        kAwareInfiniteLine = 0x400000,
+        kAwareSectioned = 0x800000,
         kAwareRecorded = 0x80000000u,
     };
 
@@ -298,6 +300,13 @@ class WzGsEntityNode : public WzGsNode, public WzSiEntity
     void update(WzGsUpdateContext& context, WzGsContainerNode* pParent, WzSiSpatialIndex* pIndex) override;
     // Plays the recording chosen for the display context's view.
     void display(WzGsDisplayContext& context) override;
+    // Plays the recording a display of the vectorizer's view would play
+    // straight into the vectorizer as the display type says, the node on
+    // the descriptor stack (no highlight, no display state of its own); the
+    // selection marker is what it was afterwards. For extents the
+    // vectorizer's filters leave a recording out: flag 0x80000 one holding
+    // infinite lines, flag 0x100000 one drawn without a section.
+    virtual void displayAs(WzGsCacheVectorizer& vectorizer, std::int32_t displayType);
     bool extentsInView(const WzGsViewImpl* pView, WzGeExtents3d& box) const override;
     // The node base, the number of links, the extents, the second flag word
     // and the recordings: each one's header, and whether it is kept whole.
@@ -401,6 +410,12 @@ class WzGsEntityNode : public WzGsNode, public WzSiEntity
     bool recordSuitsView(const Metafile& metafile, std::uint32_t viewIndex) const;
     // Some entry with geometry would play for the display type.
     static bool hasVisibleLayer(const Metafile& metafile, WzGsCacheVectorizer& vectorizer, std::int32_t displayType);
+    // Hands each nested-contents marker of the record to the visitor's
+    // dispatch with pNode, in entry order, until the view's drawing context
+    // aborts; a marker on a layer that does not plot is passed over while
+    // plotting. Whether some dispatch answered true.
+    static bool visitNestedMetafiles(const Metafile& metafile, WzGsViewImpl* pView, WzGsNode& node,
+                                     WzGsBaseContext& visitor);
     void setVisibilityMask(std::uint32_t mask) override { m_visibility.store(mask, std::memory_order_relaxed); }
     std::uint32_t visibilityMask() const noexcept { return m_visibility.load(std::memory_order_relaxed); }
     // Sets or clears bits of the mask atomically (several vectorizers).
@@ -444,6 +459,10 @@ private:
         m_anyGeometry = -1;
     }
     void updateFromBounds(WzGsUpdateContext& context, WzGsContainerNode* pParent, WzSiSpatialIndex* pIndex);
+    // Plays a record chosen for the vectorizer's view; one made under
+    // another mapping of the view is not played: the drawable is drawn.
+    void playRecording(const Metafile& metafile, WzGsCacheVectorizer& vectorizer, std::int32_t displayType,
+                       WzGsBaseContext* pContext);
     void updateSpatialIndex(WzSiSpatialIndex* pIndex, std::uint32_t viewport, const WzGeExtents3d& oldBox,
                             bool oldValid);
     void setExtentsFrom(const WzGeExtents3d& box);

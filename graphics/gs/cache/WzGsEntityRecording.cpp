@@ -7,7 +7,9 @@
 
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/spatialindex/WzSiSpatialIndex.h"
+#include "gi/WzGiContext.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/vectorizer/WzGiLocalDrawableDesc.h"
 #include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
@@ -1090,11 +1092,10 @@ bool entPlotting(WzGsCacheVectorizer& vect)
 
 // The flags of an entry's layer as the view's viewport sees them (null: the
 // entry names no layer with traits).
-const std::uint32_t* entLayerFlags(const WzGsEntityNode::LayerEntry& e, WzGsCacheVectorizer& vect)
+const std::uint32_t* entLayerFlags(const WzGsEntityNode::LayerEntry& e, const WzGsViewImpl* pView)
 {
     if (!e.pLayer || e.pLayer->nodeType() != WzGsNode::kLayerNode) return nullptr;
     const auto* pLayer = static_cast<const WzGsLayerNode*>(e.pLayer);
-    const WzGsViewImpl* pView = vect.cacheView();
     const std::uint32_t i = pView ? pView->viewportIndexFor(static_cast<const WzGsBaseModel*>(pLayer->model())) : 0;
     const std::uint32_t& flags = pLayer->traitsForView(i).m_flags;
     // Traits not taken yet: nothing is known that would hide the entry.
@@ -1118,7 +1119,7 @@ bool WzGsEntityNode::playLayers(const Metafile& metafile, WzGsCacheVectorizer& v
         if (vect.passAborted()) break;
         if (!e.geometry) continue;
         if (displayType == kDisplayNested && !entIsNested(e.geometry.get())) continue;
-        if (const std::uint32_t* pFlags = entLayerFlags(e, vect))
+        if (const std::uint32_t* pFlags = entLayerFlags(e, vect.cacheView()))
         {
             if (*pFlags & WzGiLayerTraitsData::kOff)
             {
@@ -1149,13 +1150,30 @@ bool WzGsEntityNode::playLayers(const Metafile& metafile, WzGsCacheVectorizer& v
     return played;
 }
 
+bool WzGsEntityNode::visitNestedMetafiles(const Metafile& metafile, WzGsViewImpl* pView, WzGsNode& node,
+                                          WzGsBaseContext& visitor)
+{
+    const WzGiContext* pContext = pView ? pView->userGiContext() : nullptr;
+    bool any = false;
+    for (const LayerEntry& e : metafile.entries)
+    {
+        if (pContext && pContext->contextRegenAbort()) break;
+        if (!e.geometry || !entIsNested(e.geometry.get())) continue;
+        const std::uint32_t* pFlags = entLayerFlags(e, pView);
+        if (pFlags && !(*pFlags & WzGiLayerTraitsData::kPlottable) && pContext && pContext->isPlotGeneration())
+            continue;
+        if (visitor.dispatchNested(node)) any = true;
+    }
+    return any;
+}
+
 bool WzGsEntityNode::hasVisibleLayer(const Metafile& metafile, WzGsCacheVectorizer& vect, std::int32_t displayType)
 {
     if (metafile.direct) return true;
     for (const LayerEntry& e : metafile.entries)
     {
         if (!e.geometry) continue;
-        const std::uint32_t* pFlags = entLayerFlags(e, vect);
+        const std::uint32_t* pFlags = entLayerFlags(e, vect.cacheView());
         if (!pFlags) return true;
         if (*pFlags & WzGiLayerTraitsData::kOff)
         {
@@ -1195,15 +1213,45 @@ void WzGsEntityNode::display(WzGsDisplayContext& context)
         }
     } restore{vect, savedState, savedHighlight};
     if (m_flags & kHighlighted) vect.setHighlighted(true);
+    playRecording(*m, vect, kDisplayNormal, &context);
+}
+
+void WzGsEntityNode::playRecording(const Metafile& metafile, WzGsCacheVectorizer& vect, std::int32_t displayType,
+                                   WzGsBaseContext* pContext)
+{
     const WzGiDrawablePtr pDrawable = underlyingDrawable();
     // A list made under another mapping of the view is not played: the
     // drawable is drawn as it is now.
-    if (!recordSuitsView(*m, pView->viewportIndexFor(baseModel())))
+    if (!recordSuitsView(metafile, vect.cacheView()->viewportIndexFor(baseModel())))
     {
         if (pDrawable) vect.drawNodeDrawable(pDrawable.get());
         return;
     }
-    playLayers(*m, vect, kDisplayNormal, pDrawable.get(), &context, this);
+    playLayers(metafile, vect, displayType, pDrawable.get(), pContext, this);
+}
+
+void WzGsEntityNode::displayAs(WzGsCacheVectorizer& vect, std::int32_t displayType)
+{
+    const MetafilePtr m = metafileForDisplay(vect.cacheView());
+    if (!m) return;
+    if (displayType == kDisplayExtents)
+    {
+        const std::uint32_t filters = vect.gsFlags();
+        if ((filters & WzGsCacheVectorizer::kDisplayFilterA) && (m->aware & kAwareInfiniteLine)) return;
+        if ((filters & WzGsCacheVectorizer::kDisplayFilterB) && !(m->aware & kAwareSectioned)) return;
+    }
+    const WzDbObjectId id = isPersistent() ? persistentId() : WzDbObjectId();
+    const WzGiDrawablePtr pDrawable = id.isNull() ? underlyingDrawable() : WzGiDrawablePtr();
+    WzGiLocalDrawableDesc desc(vect.drawableDescHead(), id, pDrawable.get(), 0);
+    // What the recording sets as it plays is not left to the geometry the
+    // caller draws next.
+    struct MarkerBack
+    {
+        WzGsCacheVectorizer& vect;
+        std::int64_t marker;
+        ~MarkerBack() { vect.setChildSelectionMarker(marker); }
+    } markerBack{vect, vect.giVectorizer().selectionMarker()};
+    playRecording(*m, vect, displayType, nullptr);
 }
 
 bool WzGsEntityNode::extentsInView(const WzGsViewImpl* pView, WzGeExtents3d& box) const

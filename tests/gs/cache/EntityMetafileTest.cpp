@@ -440,3 +440,73 @@ TEST_F(EntityMetafileTest, EmptinessFollowsEveryViewsRecording)
     EXPECT_TRUE(node->isEmpty());
 }
 }  // namespace gstest
+
+namespace gstest
+{
+namespace
+{
+// Writes down, for each list played, the descriptor on top of the stack,
+// and sets a selection marker of its own as a recording's geometry does.
+class EmPlayVectorizer : public GsCacheTestVectorizer
+{
+public:
+    void playNodeList(WzRxObject*) override
+    {
+        ++played;
+        const WzGiDrawableDesc* pTop = drawableDescHead();
+        tops.push_back(pTop ? pTop->m_pDrawable : nullptr);
+        setSelectionMarkerValue(99);
+    }
+    void drawNodeDrawable(WzGiDrawable*) override { ++drawn; }
+    int played = 0, drawn = 0;
+    std::vector<const WzGiDrawable*> tops;
+};
+}  // namespace
+
+// A display type plays the recording the view displays with the node on the
+// descriptor stack and the caller's selection marker back afterwards; for
+// extents the vectorizer's two filters leave out a recording of infinite
+// lines (flag 0x80000) and one drawn without a section (flag 0x100000),
+// other display types play whatever the flags say.
+TEST_F(EntityMetafileTest, DisplayTypesPlayTheShownRecordingUnlessAnExtentsFilterLeavesItOut)
+{
+    constexpr std::uint32_t kA = WzGsCacheVectorizer::kDisplayFilterA, kB = WzGsCacheVectorizer::kDisplayFilterB;
+    constexpr std::uint32_t kInfinite = WzGsEntityNode::kAwareInfiniteLine, kSection = WzGsEntityNode::kAwareSectioned;
+    struct Case
+    {
+        std::int32_t type;
+        std::uint32_t filters, aware;
+    };
+    std::vector<Case> cases;
+    for (const std::uint32_t filters : {0u, kA, kB, kA | kB})
+        for (const std::uint32_t aware : {0u, kInfinite, kSection, kInfinite | kSection})
+            cases.push_back({WzGsEntityNode::kDisplayExtents, filters, aware});
+    cases.push_back({WzGsEntityNode::kDisplayNormal, kA | kB, kInfinite});
+    cases.push_back({WzGsEntityNode::kDisplaySelect, kA | kB, kInfinite});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " filters " << std::hex << c.filters << " aware "
+                                        << c.aware);
+        node->metafiles().release();
+        store(view.get(), emRecord(c.aware, {nullptr, nullptr}));
+        EmPlayVectorizer vect;
+        vect.pView = view.get();
+        vect.flagsWord = c.filters;
+        vect.setSelectionMarkerValue(5);
+        node->displayAs(vect, c.type);
+        const bool left = c.type == WzGsEntityNode::kDisplayExtents &&
+                          (((c.filters & kA) && (c.aware & kInfinite)) || ((c.filters & kB) && !(c.aware & kSection)));
+        EXPECT_EQ(vect.played, left ? 0 : 2);
+        EXPECT_EQ(vect.drawn, 0);
+        for (const WzGiDrawable* p : vect.tops) EXPECT_EQ(p, &drawable);
+        EXPECT_EQ(vect.drawableDescHead(), nullptr);
+        EXPECT_EQ(vect.selectionMarker(), 5);
+    }
+    // Nothing recorded for the view: nothing plays.
+    node->metafiles().release();
+    EmPlayVectorizer vect;
+    vect.pView = view.get();
+    node->displayAs(vect, WzGsEntityNode::kDisplayNormal);
+    EXPECT_EQ(vect.played + vect.drawn, 0);
+}
+}  // namespace gstest

@@ -26,6 +26,7 @@
 #include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
+#include "graphics/gs/cache/blockref/WzGsSpQueryContext.h"
 #include "graphics/gs/cache/blockref/WzGsWorldDrawMInsert.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/vectorizer/WzGsHighlightScope.h"
@@ -678,6 +679,29 @@ void WzGsBlockReferenceNode::displayNested(WzGsDisplayContext& context)
     displayAttributeChain(context, m_pFirstAttribute);
 }
 
+void WzGsBlockReferenceNode::displayAs(WzGsCacheVectorizer& vectorizer, std::int32_t displayType)
+{
+    WzGsBlockReferenceNodeImpl* pContents = contentsFor(vectorizer.cacheView());
+    if (!pContents && !m_pFirstAttribute)
+    {
+        WzGsEntityNode::displayAs(vectorizer, displayType);
+        return;
+    }
+    if (pContents) pContents->playAll(vectorizer, displayType);
+    displayChainAs(vectorizer, m_pFirstAttribute, displayType);
+}
+
+void WzGsBlockReferenceNode::displayChainAs(WzGsCacheVectorizer& vectorizer, WzGsEntityNode* pFirst,
+                                            std::int32_t displayType)
+{
+    brEachInChain(pFirst, [&](WzGsEntityNode& node)
+    {
+        if (vectorizer.passAborted()) return false;
+        node.displayAs(vectorizer, displayType);
+        return true;
+    });
+}
+
 void WzGsBlockReferenceNode::displayAttributeChain(WzGsDisplayContext& context, WzGsEntityNode* pFirst)
 {
     WzGsCacheVectorizer& vect = context.vectorizer();
@@ -855,6 +879,15 @@ void WzGsBlockReferenceNode::spatialQueryNested(const WzSiShape& shape, const Wz
             visitor.visit(&node, shape.contains(box, false, tol));
         return true;
     });
+}
+
+bool WzGsBlockReferenceNode::spatialQuery(WzGsViewImpl* pView, const WzSiShape& shape, const WzGeTolerance& tol,
+                                          WzSiVisitor& visitor)
+{
+    const MetafilePtr m = metafileForView(pView, nullptr, 3);
+    if (!m) return false;
+    WzGsSpQueryContext context(pView, shape, tol, visitor);
+    return visitNestedMetafiles(*m, pView, *this, context);
 }
 
 void WzGsBlockReferenceNode::destroyNodes()

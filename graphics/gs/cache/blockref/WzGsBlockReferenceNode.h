@@ -88,6 +88,12 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     // What belongs at the marker of the contents: the contents under their
     // placement, then the attributes (Display below).
     void displayNested(WzGsDisplayContext& context) override;
+    // The contents the view shows, played straight into the vectorizer as
+    // the display type says (playAll), then each attribute's displayAs in
+    // chain order; the reference's own recording holds only their marker.
+    // A reference with neither contents nor attributes was recorded as a
+    // plain entity (a proxy, a block not known): its recording plays.
+    void displayAs(WzGsCacheVectorizer& vectorizer, std::int32_t displayType) override;
     // False while the reference, its contents and its attributes all lack
     // anything to show.
     bool isEmpty() const override;
@@ -161,6 +167,12 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     // the shape is taken into), then each attribute the shape may touch (wholly inside when the shape holds
     // its extents; one without extents is always given).
     void spatialQueryNested(const WzSiShape& shape, const WzGeTolerance& tol, WzSiVisitor& visitor);
+    // A spatial query of the reference as the view shows it: below each
+    // marker of nested contents in its recording for the view (in order,
+    // until the view's drawing context aborts; not on a layer that does not
+    // plot while plotting), the nested query above. Whether a marker was
+    // reached.
+    bool spatialQuery(WzGsViewImpl* pView, const WzSiShape& shape, const WzGeTolerance& tol, WzSiVisitor& visitor);
 
     WzGsBlockNode* blockNode() const noexcept { return m_pBlockNode; }
     // Leaves the block node it was registered with (when another) and joins
@@ -206,6 +218,8 @@ protected:
     // A chain below the marker: shown (highlighted by the vectorizer's
     // branch markers, by place from 1), or selected with its place as marker.
     void displayAttributeChain(WzGsDisplayContext& context, WzGsEntityNode* pFirst);
+    // Each node of a chain played as displayAs plays it, until the pass aborts.
+    static void displayChainAs(WzGsCacheVectorizer& vectorizer, WzGsEntityNode* pFirst, std::int32_t displayType);
     bool selectAttributeChain(WzGsCacheVectorizer& vectorizer, WzGsEntityNode* pFirst);
     // The contents selected with the block on the descriptor stack, under
     // the reference's block transform when underBlockTransform (a shared

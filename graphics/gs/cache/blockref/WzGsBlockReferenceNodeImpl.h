@@ -54,6 +54,11 @@ public:
     // may touch goes to the visitor, wholly inside when the shape holds its
     // extents; a node without extents is always given.
     virtual void spatialQuery(const WzSiShape& shape, const WzGeTolerance& tol, WzSiVisitor& visitor) = 0;
+    // Plays every node of the contents straight into the vectorizer, in
+    // list order and until the pass aborts, each as its displayAs does with
+    // the display type (a nested reference plays its own contents); shared
+    // contents under their reference's placement.
+    virtual void playAll(WzGsCacheVectorizer& vectorizer, std::int32_t displayType) = 0;
     virtual bool isSharedReference() const { return false; }
     virtual bool isSharedDefinition() const { return false; }
     // The recordings of the list go into (and out of) the nodes' reuse

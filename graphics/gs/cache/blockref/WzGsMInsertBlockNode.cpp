@@ -247,14 +247,15 @@ void WzGsMInsertBlockNode::repeatedCellOffsets(std::vector<WzGeVector3d>& offset
 }
 
 template <class F>
-void WzGsMInsertBlockNode::forEachRepetition(WzGsCacheVectorizer& vectorizer, std::uint32_t use, F f)
+void WzGsMInsertBlockNode::forEachRepetition(WzGsCacheVectorizer& vectorizer, std::uint32_t use, F f,
+                                             bool cornersOnly)
 {
     if (m_layout.cellCount() <= 1)
     {
         f(WzGeMatrix3d());
         return;
     }
-    const std::int64_t skipped = m_layout.forEachCell(false, [&](std::int32_t row, std::int32_t column)
+    const std::int64_t skipped = m_layout.forEachCell(cornersOnly, [&](std::int32_t row, std::int32_t column)
     {
         if (vectorizer.passAborted()) return false;
         const WzGeMatrix3d xfm = m_layout.repetitionTransform(row, column);
@@ -283,6 +284,36 @@ void WzGsMInsertBlockNode::displayNested(WzGsDisplayContext& context)
         if (cell.impl && cell.impl->firstEntity()) cell.impl->display(context, wholeBranch);
         displayAttributeChain(context, cell.pFirstAttribute);
     }
+}
+
+void WzGsMInsertBlockNode::displayAs(WzGsCacheVectorizer& vectorizer, std::int32_t displayType)
+{
+    if (m_cells && !showsRepeated(vectorizer.cacheView()))
+    {
+        for (Cell& cell : *m_cells)
+        {
+            if (vectorizer.passAborted()) return;
+            if (cell.impl) cell.impl->playAll(vectorizer, displayType);
+            displayChainAs(vectorizer, cell.pFirstAttribute, displayType);
+        }
+        return;
+    }
+    WzGsBlockReferenceNodeImpl* pContents = contentsFor(vectorizer.cacheView());
+    if (!pContents)
+    {
+        // Recorded as a plain entity, the recording holds every cell.
+        if (!firstAttributeNode()) WzGsEntityNode::displayAs(vectorizer, displayType);
+        return;
+    }
+    forEachRepetition(
+        vectorizer, WzGsCacheVectorizer::kPlacementRepeat,
+        [&](const WzGeMatrix3d&)
+        {
+            pContents->playAll(vectorizer, displayType);
+            displayChainAs(vectorizer, firstAttributeNode(), displayType);
+            return true;
+        },
+        displayType == kDisplayExtents);
 }
 
 bool WzGsMInsertBlockNode::selectNested(WzGsCacheVectorizer& vectorizer, WzGiDrawable* pDrawable,

@@ -73,6 +73,11 @@ class WzGsMInsertBlockNode : public WzGsBlockReferenceNode
     // back into that cell's space at each cell, or each cell as it stands.
     bool selectNested(WzGsCacheVectorizer& vectorizer, WzGiDrawable* pDrawable, WzSiSelectVisitor& visitor,
                       std::int32_t mode) override;
+    // Played straight into the vectorizer as the display type says: in
+    // repeated mode the first cell's contents and attributes at every cell
+    // (for extents only at the corner cells, which bound the array), in
+    // per-cell mode each cell's as it stands.
+    void displayAs(WzGsCacheVectorizer& vectorizer, std::int32_t displayType) override;
     void invalidate(WzGsContainerNode* pParent, WzGsViewImpl* pView, std::uint32_t mask) override;
     void destroy() override;
     // Also a layer changed for the view in some cell.
@@ -83,8 +88,10 @@ class WzGsMInsertBlockNode : public WzGsBlockReferenceNode
     std::uint32_t pruneReuseMetafiles() override;
 
 private:
-    // Runs f under each cell's repetition transform; false from f stops.
-    template <class F> void forEachRepetition(WzGsCacheVectorizer& vectorizer, std::uint32_t use, F f);
+    // Runs f under each cell's repetition transform (only the corner cells'
+    // with cornersOnly); false from f stops.
+    template <class F>
+    void forEachRepetition(WzGsCacheVectorizer& vectorizer, std::uint32_t use, F f, bool cornersOnly = false);
     // The mode a view drew the array in last, by its index.
     enum ViewMode : std::uint8_t
     {

@@ -278,15 +278,10 @@ void WzGsReferenceImpl::unlinkAfter(WzGsEntityNode* pPrevious, WzGsEntityNode* p
 
 void WzGsReferenceImpl::playAll(WzGsCacheVectorizer& vectorizer, std::int32_t displayType)
 {
-    WzGsViewImpl* pView = vectorizer.cacheView();
     wzGsEachInChain(m_pFirst, m_entityCount, [&](WzGsEntityNode& node)
     {
         if (vectorizer.passAborted()) return false;
-        if (const WzGsEntityNode::MetafilePtr m = node.metafileForDisplay(pView))
-        {
-            const WzGiDrawablePtr pDrawable = node.underlyingDrawable();
-            WzGsEntityNode::playLayers(*m, vectorizer, displayType, pDrawable.get(), nullptr, &node);
-        }
+        node.displayAs(vectorizer, displayType);
         return true;
     });
 }

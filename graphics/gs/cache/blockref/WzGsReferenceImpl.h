@@ -58,10 +58,8 @@ public:
     void update(WzGsUpdateContext& context, WzGsBaseModel& model, WzGiDrawable* pBlock, WzGeExtents3d& extents,
                 std::int32_t& lineweight, std::uint32_t& aware);
 
-    // Plays every node's recording straight into the vectorizer as the
-    // display type says; a node recorded for no view of the vectorizer
-    // plays nothing.
-    void playAll(WzGsCacheVectorizer& vectorizer, std::int32_t displayType);
+    // A node recorded for no view of the vectorizer plays nothing.
+    void playAll(WzGsCacheVectorizer& vectorizer, std::int32_t displayType) override;
 
     // Appends a node at the end of the list (it is listed, flag 0x800); a
     // node whose drawable did not report itself serial counts as serial.

@@ -126,9 +126,7 @@ public:
     // content that depends on where it stands (0x200000) stops the block's
     // sharing.
     static void definitionFinaliser(void* pBlockNode, WzGsUpdateState& state);
-    // Plays every node's recording straight into the vectorizer, each
-    // entity node as its display type says (nested contents not followed).
-    void playAll(WzGsCacheVectorizer& vectorizer, std::int32_t displayType);
+    void playAll(WzGsCacheVectorizer& vectorizer, std::int32_t displayType) override;
 
     WzGsReferenceImpl* impl() const noexcept { return m_impl.get(); }
     // A content read back from the graphics cache stream takes the place of

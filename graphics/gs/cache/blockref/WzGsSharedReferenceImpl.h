@@ -44,8 +44,9 @@ public:
     // space: the vectorizer's transform without the placement.
     void update(WzGsUpdateContext& context, WzGsBaseModel& model, WzGiDrawable* pBlock, WzGeExtents3d& extents,
                 std::int32_t& lineweight, std::uint32_t& aware);
-    // The definition's recordings played under the placement.
-    void playAll(WzGsCacheVectorizer& vectorizer, std::int32_t displayType);
+    // The definition's recordings played under the placement, pushed as
+    // the model transform and announced to the placement hook as a display's.
+    void playAll(WzGsCacheVectorizer& vectorizer, std::int32_t displayType) override;
 
     // The content asked the vectorizer for its transform, or holds
     // unbounded lines, while it was recorded for the view: played under

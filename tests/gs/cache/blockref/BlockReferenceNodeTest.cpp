@@ -98,6 +98,11 @@ public:
     bool isEmpty() const override { return !hasBox; }
     void keepMetafilesForReuse() override { m_log.push_back({"keep " + m_name, false, false}); }
     void releaseReuseMetafiles() override { m_log.push_back({"release " + m_name, false, false}); }
+    void displayAs(WzGsCacheVectorizer&, std::int32_t displayType) override
+    {
+        m_log.push_back({m_name + "/" + std::to_string(displayType), false, false});
+        if (fails == BrFails::kWzError) throw WzError(WzString(u"bad entity"));
+    }
     std::uint32_t pruneReuseMetafiles() override
     {
         m_log.push_back({"prune " + m_name, false, false});
@@ -112,12 +117,26 @@ private:
     std::vector<BrShown>& m_log;
 };
 
-// Writes down the selection markers set for the geometry drawn next.
+// Writes down the selection markers set for the geometry drawn next, the
+// lists played and, into a log of the test's, the placements announced.
 class BrVectorizer : public GsCacheTestVectorizer
 {
 public:
     void setChildSelectionMarker(std::int64_t marker) override { markers.push_back(marker); }
+    void playNodeList(WzRxObject*) override { ++played; }
+    void pushPlacement(const WzGeMatrix3d& placement, std::uint32_t use) override
+    {
+        if (pLog) pLog->push_back({"P+" + std::to_string(use), false, false});
+        placements.push_back(placement);
+    }
+    void popPlacement(std::uint32_t use) override
+    {
+        if (pLog) pLog->push_back({"P-" + std::to_string(use), false, false});
+    }
     std::vector<std::int64_t> markers;
+    int played = 0;
+    std::vector<BrShown>* pLog = nullptr;
+    std::vector<WzGeMatrix3d> placements;
 };
 }  // namespace
 
@@ -161,6 +180,22 @@ protected:
         }
         reference->setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(impl.get()));
         return nodes;
+    }
+    // The names of what a display type played, with the placements
+    // announced around them.
+    std::vector<std::string> displayAs(WzGsBlockReferenceNode& node, std::int32_t displayType)
+    {
+        shown.clear();
+        vect.pLog = &shown;
+        struct Back
+        {
+            BrVectorizer& v;
+            ~Back() { v.pLog = nullptr; }
+        } back{vect};
+        node.displayAs(vect, displayType);
+        std::vector<std::string> names;
+        for (const BrShown& s : shown) names.push_back(s.name);
+        return names;
     }
     std::vector<BrShown> displayNested()
     {
@@ -723,5 +758,206 @@ TEST_F(BlockReferenceNodeTest, ArrayInsertInPerCellModeShowsEachCellWhereItWasDr
     // Repeated mode taken up again frees the cells.
     minsert.releaseCells();
     EXPECT_FALSE(minsert.perCell());
+}
+
+// A display type plays the contents the view shows, then the attributes in
+// chain order, each node as its own display type plays it (a reference in
+// the contents plays its own contents where it stands); an aborted pass
+// plays nothing more.
+TEST_F(BlockReferenceNodeTest, DisplayTypesPlayTheContentsThenTheAttributes)
+{
+    contents({"c1", "c2"});
+    auto* pInner = new WzGsBlockReferenceNode(model.get(), &refDrawable, false);
+    auto innerList = wzGsNewImpl<WzGsReferenceImpl>();
+    innerList->append(new BrLogNode(model.get(), "n1", shown));
+    pInner->setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(innerList.get()));
+    static_cast<WzGsReferenceImpl*>(reference->impl())->append(pInner);
+    reference->setFirstAttributeNode(chain({"a1", "a2"})[0]);
+    for (const std::int32_t type : {0, 1, 3})
+    {
+        const std::string t = "/" + std::to_string(type);
+        EXPECT_EQ(displayAs(*reference, type),
+                  (std::vector<std::string>{"c1" + t, "c2" + t, "n1" + t, "a1" + t, "a2" + t}));
+    }
+    EXPECT_TRUE(vect.placements.empty());
+    vect.abortNow = true;
+    EXPECT_TRUE(displayAs(*reference, 3).empty());
+    vect.abortNow = false;
+}
+
+// Shared contents play under their reference's placement, announced to the
+// placement hook as a display's (use 1) and taken off again before the
+// attributes play, also when a node fails.
+TEST_F(BlockReferenceNodeTest, SharedContentsPlayUnderTheirPlacementAnnouncedAsADisplays)
+{
+    auto list = wzGsNewImpl<WzGsReferenceImpl>();
+    auto* pNode = new BrLogNode(model.get(), "s", shown);
+    list->append(pNode);
+    const auto definition = WzSmartPtr<WzGsSharedRefDefinition>(new WzGsSharedRefDefinition(list), kWzAttach);
+    WzGeMatrix3d at;
+    at.setToRotation(0.7, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
+    at.setTranslation(WzGeVector3d(3, -4, 0.5));
+    WzGsReferencePlacement placement;
+    ASSERT_TRUE(placement.decompose(at));
+    reference->setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(new WzGsSharedReferenceImpl(definition, placement), kWzAttach));
+    reference->setFirstAttributeNode(chain({"a1"})[0]);
+
+    EXPECT_EQ(displayAs(*reference, 3), (std::vector<std::string>{"P+1", "s/3", "P-1", "a1/3"}));
+    ASSERT_EQ(vect.placements.size(), 1u);
+    const WzGePoint3d p(1.5, 2.5, -1);
+    EXPECT_NEAR(vect.placements[0].multiplyPoint(p).distanceTo(at.multiplyPoint(p)), 0.0, 1e-12);
+
+    pNode->fails = BrFails::kWzError;
+    vect.logGeometry.calls.clear();
+    EXPECT_THROW(displayAs(*reference, 0), WzError);
+    EXPECT_EQ(vect.logGeometry.calls, (std::vector<std::string>{"T+", "T-"}));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().name, "P-1");
+    pNode->fails = BrFails::kNo;
+}
+
+// A reference with neither contents nor attributes was recorded as a plain
+// entity: its own recording plays. Once it has contents, they play instead.
+TEST_F(BlockReferenceNodeTest, AReferenceRecordedAsAPlainEntityPlaysItsOwnRecording)
+{
+    const WzSmartPtr<WzGsView> view = device->createView(nullptr, false);
+    auto* pView = dynamic_cast<WzGsViewImpl*>(view.get());
+    ASSERT_TRUE(pView);
+    vect.pView = pView;
+    const WzGsEntityNode::MetafilePtr m = WzGsEntityNode::createMetafile();
+    m->entries.front().geometry = WzRxObjectPtr(WzGsEntityNode::createMetafile().get());
+    reference->metafiles().setSingle(m.get());
+    EXPECT_TRUE(displayAs(*reference, 3).empty());
+    EXPECT_EQ(vect.played, 1);
+
+    contents({"c"});
+    vect.played = 0;
+    EXPECT_EQ(displayAs(*reference, 3), (std::vector<std::string>{"c/3"}));
+    EXPECT_EQ(vect.played, 0);
+    vect.pView = nullptr;
+}
+
+// A spatial query of the node follows the nested-contents marker of the
+// view's recording into the contents (shared ones through their placement:
+// a quarter turn and a shift, so the placed boxes are known exactly) and
+// the attributes; nothing without a marker, a recording or once the view's
+// drawing context aborts.
+TEST_F(BlockReferenceNodeTest, ASpatialQueryFollowsTheMarkerOfTheViewsRecording)
+{
+    const WzSmartPtr<WzGsView> view = device->createView(nullptr, false);
+    auto* pView = dynamic_cast<WzGsViewImpl*>(view.get());
+    ASSERT_TRUE(pView);
+    pView->setUserGiContext(&context);
+    auto list = wzGsNewImpl<WzGsReferenceImpl>();
+    const auto cells = row(*list, 3);  // placed: cell k covers x 9 - 0.25 k to 10 - 0.25 k, y 1 + 3 k to 2 + 3 k
+    const auto definition = WzSmartPtr<WzGsSharedRefDefinition>(new WzGsSharedRefDefinition(list), kWzAttach);
+    WzGeMatrix3d at;
+    at.setToRotation(M_PI / 2, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
+    at.setTranslation(WzGeVector3d(10, 1, 0));
+    WzGsReferencePlacement placement;
+    ASSERT_TRUE(placement.decompose(at));
+    reference->setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(new WzGsSharedReferenceImpl(definition, placement), kWzAttach));
+    const auto attributes = chain({"in", "out"});
+    const WzGeExtents3d boxes[] = {WzGeExtents3d({9, 4, 0}, {9.5, 4.5, 0}), WzGeExtents3d({20, 4, 0}, {21, 5, 0})};
+    for (int k : {0, 1})
+    {
+        attributes[k]->hasBox = true;
+        attributes[k]->box = boxes[k];
+        attributes[k]->setFlagBits(WzGsEntityNode::kExtentsValid, true);
+    }
+    reference->setFirstAttributeNode(attributes[0]);
+
+    struct Seen : WzSiVisitor
+    {
+        void visit(WzSiEntity* p, bool inside) override { got.emplace_back(static_cast<WzGsEntityNode*>(p), inside); }
+        std::vector<std::pair<WzGsEntityNode*, bool>> got;
+    };
+    const WzSi::BBox window(WzGeBoundBlock3d(WzGePoint3d(8, 3.5, -1), WzGePoint3d(11, 5.5, 1)));
+    const WzGeTolerance tol(1e-10, 1e-10);
+    const auto query = [&](bool answer) {
+        Seen seen;
+        EXPECT_EQ(reference->spatialQuery(pView, window, tol, seen), answer);
+        return seen.got;
+    };
+    // No recording for the view.
+    EXPECT_TRUE(query(false).empty());
+    // A recording of its own geometry only.
+    const WzGsEntityNode::MetafilePtr own = WzGsEntityNode::createMetafile();
+    own->entries.front().geometry = WzRxObjectPtr(WzGsEntityNode::createMetafile().get());
+    reference->metafiles().setSingle(own.get());
+    EXPECT_TRUE(query(false).empty());
+    // Its own geometry and the marker.
+    const WzGsEntityNode::MetafilePtr marked = WzGsEntityNode::createMetafile();
+    const WzGsEntityNode::LayerEntry entries[] = {{nullptr, WzRxObjectPtr(WzGsEntityNode::createMetafile().get())},
+                                                  {nullptr, wzGsCreateNestedMetafile()}};
+    marked->entries.assign(entries, 2);
+    reference->metafiles().setSingle(marked.get());
+    EXPECT_EQ(query(true), (std::vector<std::pair<WzGsEntityNode*, bool>>{{cells[1], true}, {attributes[0], true}}));
+    context.abort = true;
+    EXPECT_TRUE(query(false).empty());
+    context.abort = false;
+    pView->setUserGiContext(nullptr);
+}
+
+// The display types of an array insert in repeated mode play the first
+// cell at every cell, announced as a repetition (use 0); extents visit only
+// the corner cells, which bound the array. In per-cell mode each cell plays
+// its own contents and attributes where they stand.
+TEST_F(BlockReferenceNodeTest, ArrayInsertExtentsVisitOnlyTheCornerCells)
+{
+    WzGsMInsertBlockNode minsert(model.get(), &refDrawable, false);
+    auto impl = wzGsNewImpl<WzGsReferenceImpl>();
+    impl->append(new BrLogNode(model.get(), "cell", shown));
+    minsert.setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(impl.get()));
+    minsert.setFirstAttributeNode(chain({"a"})[0]);
+    WzGeMatrix3d frame;
+    frame.setToRotation(0.4, WzGeVector3d(1, 2, 3).normal(), WzGePoint3d(5, 1, 0));
+    struct Case
+    {
+        std::int32_t columns, rows, type;
+        std::vector<std::pair<int, int>> cells;  // (row, column) in the order visited
+    };
+    const Case cases[] = {
+        {3, 4, 3, {{0, 0}, {0, 2}, {3, 0}, {3, 2}}},
+        {1, 5, 3, {{0, 0}, {4, 0}}},
+        {4, 1, 3, {{0, 0}, {0, 3}}},
+        {2, 2, 0, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
+        {3, 2, 1, {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows << " type " << c.type);
+        ASSERT_TRUE(minsert.setCellLayout(c.columns, c.rows, 2.5, -4.0, frame));
+        vect.placements.clear();
+        const std::string t = "/" + std::to_string(c.type);
+        std::vector<std::string> want;
+        for (std::size_t k = 0; k < c.cells.size(); ++k)
+            for (const std::string& s : {std::string("P+0"), "cell" + t, "a" + t, std::string("P-0")}) want.push_back(s);
+        EXPECT_EQ(displayAs(minsert, c.type), want);
+        ASSERT_EQ(vect.placements.size(), c.cells.size());
+        const WzGePoint3d origin = frame.multiplyPoint(WzGePoint3d(0, 0, 0));
+        for (std::size_t k = 0; k < c.cells.size(); ++k)
+        {
+            const WzGePoint3d cellOrigin =
+                frame.multiplyPoint(WzGePoint3d(c.cells[k].second * 2.5, c.cells[k].first * -4.0, 0));
+            EXPECT_NEAR(vect.placements[k].multiplyPoint(origin).distanceTo(cellOrigin), 0.0, 1e-9) << k;
+        }
+    }
+
+    // Per-cell mode: no repetition, cell by cell.
+    minsert.destroyNodes();
+    minsert.setImpl(nullptr);
+    minsert.destroyAttributes();
+    for (int n = 0; n < 2; ++n)
+    {
+        WzGsMInsertBlockNode::Cell& cell = minsert.cellAt(n);
+        static_cast<WzGsReferenceImpl*>(cell.impl.get())
+            ->append(new BrLogNode(model.get(), "c" + std::to_string(n), shown));
+        cell.pFirstAttribute = chain({"a" + std::to_string(n)})[0];
+    }
+    vect.placements.clear();
+    EXPECT_EQ(displayAs(minsert, 3), (std::vector<std::string>{"c0/3", "a0/3", "c1/3", "a1/3"}));
+    EXPECT_TRUE(vect.placements.empty());
+    minsert.destroy();
 }
 }  // namespace gstest
