@@ -117,6 +117,13 @@ private:
     std::vector<BrShown>& m_log;
 };
 
+// The nodes a spatial query reached, with their wholly-inside flag.
+struct BrSeen : WzSiVisitor
+{
+    void visit(WzSiEntity* p, bool inside) override { got.emplace_back(static_cast<WzGsEntityNode*>(p), inside); }
+    std::vector<std::pair<WzGsEntityNode*, bool>> got;
+};
+
 // Writes down the selection markers set for the geometry drawn next, the
 // lists played and, into a log of the test's, the placements announced.
 class BrVectorizer : public GsCacheTestVectorizer
@@ -180,6 +187,24 @@ protected:
         }
         reference->setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(impl.get()));
         return nodes;
+    }
+    // The list shared through a definition of its own, which the reference
+    // draws under the placement at.
+    void shareContents(const WzSmartPtr<WzGsReferenceImpl>& list, const WzGeMatrix3d& at)
+    {
+        const auto definition = WzSmartPtr<WzGsSharedRefDefinition>(new WzGsSharedRefDefinition(list), kWzAttach);
+        WzGsReferencePlacement placement;
+        ASSERT_TRUE(placement.decompose(at));
+        reference->setImpl(
+            WzSmartPtr<WzGsBlockReferenceNodeImpl>(new WzGsSharedReferenceImpl(definition, placement), kWzAttach));
+    }
+    // A turn about z, then a shift.
+    static WzGeMatrix3d turned(double angle, const WzGeVector3d& shift)
+    {
+        WzGeMatrix3d at;
+        at.setToRotation(angle, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
+        at.setTranslation(shift);
+        return at;
     }
     // The names of what a display type played, with the placements
     // announced around them.
@@ -616,11 +641,7 @@ TEST_F(BlockReferenceNodeTest, SpatialQueriesSeeTheContentsAndTheAttributesTheSh
     }
     reference->setFirstAttributeNode(attributes[0]);
 
-    struct Seen : WzSiVisitor
-    {
-        void visit(WzSiEntity* p, bool inside) override { got.emplace_back(static_cast<WzGsEntityNode*>(p), inside); }
-        std::vector<std::pair<WzGsEntityNode*, bool>> got;
-    } seen;
+    BrSeen seen;
     // x from 2.5 to 8: cells 1 and 2 wholly inside, nothing else of them.
     const WzSi::BBox window(WzGeBoundBlock3d(WzGePoint3d(2.5, -10, -1), WzGePoint3d(8, 10, 1)));
     reference->spatialQueryNested(window, WzGeTolerance(1e-10, 1e-10), seen);
@@ -638,19 +659,8 @@ TEST_F(BlockReferenceNodeTest, SpatialQueriesTakeTheShapeIntoASharedDefinitionsS
 {
     auto list = wzGsNewImpl<WzGsReferenceImpl>();
     const auto cells = row(*list, 3);  // boxes from x = 0, 3, 6; y = 0, 0.25, 0.5
-    const auto definition = WzSmartPtr<WzGsSharedRefDefinition>(new WzGsSharedRefDefinition(list), kWzAttach);
-    WzGeMatrix3d at;
-    at.setToRotation(M_PI / 2, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
-    at.setTranslation(WzGeVector3d(10, 1, 0));
-    WzGsReferencePlacement placement;
-    ASSERT_TRUE(placement.decompose(at));
-    reference->setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(new WzGsSharedReferenceImpl(definition, placement), kWzAttach));
+    shareContents(list, turned(M_PI / 2, WzGeVector3d(10, 1, 0)));
 
-    struct Seen : WzSiVisitor
-    {
-        void visit(WzSiEntity* p, bool inside) override { got.emplace_back(static_cast<WzGsEntityNode*>(p), inside); }
-        std::vector<std::pair<WzGsEntityNode*, bool>> got;
-    };
     // Placed: cell k covers x from 9 - 0.25 k to 10 - 0.25 k, y from 1 + 3 k
     // to 2 + 3 k.
     const struct
@@ -665,7 +675,7 @@ TEST_F(BlockReferenceNodeTest, SpatialQueriesTakeTheShapeIntoASharedDefinitionsS
     };
     for (const auto& c : cases)
     {
-        Seen seen;
+        BrSeen seen;
         const WzSi::BBox window(WzGeBoundBlock3d(c.lo, c.hi));
         reference->spatialQueryNested(window, WzGeTolerance(1e-10, 1e-10), seen);
         EXPECT_EQ(seen.got, c.want) << c.lo.x << " " << c.lo.y;
@@ -793,13 +803,8 @@ TEST_F(BlockReferenceNodeTest, SharedContentsPlayUnderTheirPlacementAnnouncedAsA
     auto list = wzGsNewImpl<WzGsReferenceImpl>();
     auto* pNode = new BrLogNode(model.get(), "s", shown);
     list->append(pNode);
-    const auto definition = WzSmartPtr<WzGsSharedRefDefinition>(new WzGsSharedRefDefinition(list), kWzAttach);
-    WzGeMatrix3d at;
-    at.setToRotation(0.7, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
-    at.setTranslation(WzGeVector3d(3, -4, 0.5));
-    WzGsReferencePlacement placement;
-    ASSERT_TRUE(placement.decompose(at));
-    reference->setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(new WzGsSharedReferenceImpl(definition, placement), kWzAttach));
+    const WzGeMatrix3d at = turned(0.7, WzGeVector3d(3, -4, 0.5));
+    shareContents(list, at);
     reference->setFirstAttributeNode(chain({"a1"})[0]);
 
     EXPECT_EQ(displayAs(*reference, 3), (std::vector<std::string>{"P+1", "s/3", "P-1", "a1/3"}));
@@ -850,13 +855,7 @@ TEST_F(BlockReferenceNodeTest, ASpatialQueryFollowsTheMarkerOfTheViewsRecording)
     pView->setUserGiContext(&context);
     auto list = wzGsNewImpl<WzGsReferenceImpl>();
     const auto cells = row(*list, 3);  // placed: cell k covers x 9 - 0.25 k to 10 - 0.25 k, y 1 + 3 k to 2 + 3 k
-    const auto definition = WzSmartPtr<WzGsSharedRefDefinition>(new WzGsSharedRefDefinition(list), kWzAttach);
-    WzGeMatrix3d at;
-    at.setToRotation(M_PI / 2, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
-    at.setTranslation(WzGeVector3d(10, 1, 0));
-    WzGsReferencePlacement placement;
-    ASSERT_TRUE(placement.decompose(at));
-    reference->setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(new WzGsSharedReferenceImpl(definition, placement), kWzAttach));
+    shareContents(list, turned(M_PI / 2, WzGeVector3d(10, 1, 0)));
     const auto attributes = chain({"in", "out"});
     const WzGeExtents3d boxes[] = {WzGeExtents3d({9, 4, 0}, {9.5, 4.5, 0}), WzGeExtents3d({20, 4, 0}, {21, 5, 0})};
     for (int k : {0, 1})
@@ -867,15 +866,10 @@ TEST_F(BlockReferenceNodeTest, ASpatialQueryFollowsTheMarkerOfTheViewsRecording)
     }
     reference->setFirstAttributeNode(attributes[0]);
 
-    struct Seen : WzSiVisitor
-    {
-        void visit(WzSiEntity* p, bool inside) override { got.emplace_back(static_cast<WzGsEntityNode*>(p), inside); }
-        std::vector<std::pair<WzGsEntityNode*, bool>> got;
-    };
     const WzSi::BBox window(WzGeBoundBlock3d(WzGePoint3d(8, 3.5, -1), WzGePoint3d(11, 5.5, 1)));
     const WzGeTolerance tol(1e-10, 1e-10);
     const auto query = [&](bool answer) {
-        Seen seen;
+        BrSeen seen;
         EXPECT_EQ(reference->spatialQuery(pView, window, tol, seen), answer);
         return seen.got;
     };
