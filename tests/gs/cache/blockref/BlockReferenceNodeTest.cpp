@@ -20,6 +20,7 @@
 #include "geometry/spatialindex/WzSiShapes.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
+#include "graphics/gs/cache/WzGsLayerNode.h"
 #include "graphics/gs/cache/WzGsSelection.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
@@ -886,10 +887,32 @@ TEST_F(BlockReferenceNodeTest, ASpatialQueryFollowsTheMarkerOfTheViewsRecording)
                                                   {nullptr, wzGsCreateNestedMetafile()}};
     marked->entries.assign(entries, 2);
     reference->metafiles().setSingle(marked.get());
-    EXPECT_EQ(query(true), (std::vector<std::pair<WzGsEntityNode*, bool>>{{cells[1], true}, {attributes[0], true}}));
+    const std::vector<std::pair<WzGsEntityNode*, bool>> reached{{cells[1], true}, {attributes[0], true}};
+    EXPECT_EQ(query(true), reached);
     context.abort = true;
     EXPECT_TRUE(query(false).empty());
     context.abort = false;
+
+    // The marker on a layer: passed over while plotting when the layer does
+    // not plot.
+    WzGsLayerNode layer(model.get(), nullptr, false);
+    const WzGsEntityNode::LayerEntry onLayer[] = {{&layer, wzGsCreateNestedMetafile()}};
+    marked->entries.assign(onLayer, 1);
+    const struct
+    {
+        std::uint32_t layerFlags;
+        bool plotting, reaches;
+    } layerCases[] = {{WzGiLayerTraitsData::kPlottable, true, true}, {0, false, true}, {0, true, false}};
+    for (const auto& c : layerCases)
+    {
+        SCOPED_TRACE(testing::Message() << "layer " << c.layerFlags << (c.plotting ? " plotting" : ""));
+        layer.record(0).m_flags = c.layerFlags;
+        context.plotting = c.plotting;
+        const auto got = query(c.reaches);
+        EXPECT_EQ(got.size(), c.reaches ? reached.size() : 0u);
+        if (c.reaches) EXPECT_EQ(got, reached);
+    }
+    context.plotting = false;
     pView->setUserGiContext(nullptr);
 }
 
