@@ -910,7 +910,7 @@ TEST_F(BlockReferenceNodeTest, ASpatialQueryFollowsTheMarkerOfTheViewsRecording)
         context.plotting = c.plotting;
         const auto got = query(c.reaches);
         EXPECT_EQ(got.size(), c.reaches ? reached.size() : 0u);
-        if (c.reaches) EXPECT_EQ(got, reached);
+        if (c.reaches) { EXPECT_EQ(got, reached); }
     }
     context.plotting = false;
     pView->setUserGiContext(nullptr);
