@@ -246,9 +246,19 @@ Converter* converter(int codePage)
     return cache.get(codePage);
 }
 
+// Blocks of the Basic Multilingual Plane whose characters have no case: CJK
+// symbols, kana, the unified and compatibility ideographs and the Hangul
+// syllables. The installed faces' localised names are mostly of these, and
+// mapping them would load ICU (about a millisecond) only to change nothing.
+bool isCaselessUnit(char16_t ch)
+{
+    return (ch >= 0x3000 && ch <= 0x30FF) || (ch >= 0x3400 && ch <= 0x4DBF) || (ch >= 0x4E00 && ch <= 0x9FFF) ||
+           (ch >= 0xAC00 && ch <= 0xD7A3) || (ch >= 0xF900 && ch <= 0xFAFF);
+}
+
 // ASCII's letters map to each other alone (the root locale's simple case
 // mapping), so a text's ASCII is mapped without ICU, which a text that is all
-// ASCII then never loads.
+// ASCII (or of caseless scripts besides) then never loads.
 template <class F>
 void mapCase(char16_t* pch, int nLength, char16_t from, F f)
 {
@@ -257,6 +267,10 @@ void mapCase(char16_t* pch, int nLength, char16_t from, F f)
     while (i < nLength) {
         if (pch[i] < 0x80) {
             if (pch[i] >= from && pch[i] <= from + 25) pch[i] = char16_t(pch[i] ^ 0x20);
+            ++i;
+            continue;
+        }
+        if (isCaselessUnit(pch[i])) {
             ++i;
             continue;
         }

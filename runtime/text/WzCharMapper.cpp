@@ -484,6 +484,19 @@ WzResult WzCharMapper::codePageToUnicode(std::uint16_t code, WzCodePageId id, ch
     return eOk;
 }
 
+namespace {
+
+// The characters the platform's Windows Western page (ICU's windows-1252)
+// holds at their own codes, both ways: the Latin-1 signs and letters and the
+// five codes the page leaves unassigned. Answered here, a text of them (a
+// degree sign) does not load ICU, about a millisecond of a small conversion.
+bool isOwnCodeIn1252(char16_t ch)
+{
+    return (ch >= 0xA0 && ch <= 0xFF) || ch == 0x81 || ch == 0x8D || ch == 0x8F || ch == 0x90 || ch == 0x9D;
+}
+
+} // namespace
+
 WzResult WzCharMapper::unicodeToCodePage(char16_t ch, WzCodePageId id, std::uint16_t& out, bool bTrySystemPages)
 {
     if (ch < 128) {
@@ -491,6 +504,10 @@ WzResult WzCharMapper::unicodeToCodePage(char16_t ch, WzCodePageId id, std::uint
         return eOk;
     }
     const auto tryPage = [&](int cp) {
+        if (cp == 1252 && isOwnCodeIn1252(ch)) {
+            out = ch;
+            return true;
+        }
         char bytes[2];
         const int n = wz::platform::wideToMultiByte(cp, &ch, 1, bytes, 2);
         if (n <= 0) return false;

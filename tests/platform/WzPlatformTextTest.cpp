@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
+#include <unicode/utf16.h>
 
 #include <clocale>
 #include <cstdint>
@@ -214,6 +215,29 @@ TEST(WzPlatformText, AsciiCaseAndClassesAreIcus)
         EXPECT_EQ(isLetterOrDigit(c), u_isalnum(c) != 0) << int(c);
         EXPECT_EQ(isWideSpace(c), u_isUWhiteSpace(c) != 0) << int(c);
     }
+}
+
+// Kana, the ideographs and the Hangul syllables are mapped without ICU: every
+// unit of the Basic Multilingual Plane outside the surrogates, mapped in one
+// run each way, answers what ICU answers.
+TEST(WzPlatformText, CaselessBlocksMapAsIcuDoes)
+{
+    std::u16string all;
+    for (char32_t c = 0x80; c <= 0xFFFF; ++c)
+        if (c < 0xD800 || c > 0xDFFF) all += char16_t(c);
+    std::u16string upper = all, lower = all;
+    makeUpper(upper.data(), static_cast<int>(upper.size()));
+    makeLower(lower.data(), static_cast<int>(lower.size()));
+    int wrong = 0;
+    char16_t firstWrong = 0;
+    for (std::size_t i = 0; i < all.size(); ++i)
+    {
+        // A mapping to another length keeps the unit (see CaseMappingKeepsTheLength).
+        const auto mapped = [&](UChar32 m) { return U16_LENGTH(m) == 1 ? char16_t(m) : all[i]; };
+        if (upper[i] != mapped(u_toupper(all[i])) || lower[i] != mapped(u_tolower(all[i])))
+            if (wrong++ == 0) firstWrong = all[i];
+    }
+    EXPECT_EQ(wrong, 0) << "first at U+" << std::hex << int(firstWrong);
 }
 
 TEST(WzPlatformText, WideWhiteSpace)

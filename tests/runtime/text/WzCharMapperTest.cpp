@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/WzPlatformText.h"
 #include "runtime/text/WzCharMapper.h"
 #include "runtime/errors/WzResultCodes.h"
 #include "runtime/text/WzString.h"
@@ -42,6 +44,25 @@ TEST(WzCharMapper, SingleCharacters)
     EXPECT_EQ(WzCharMapper::unicodeToCodePage(u'\u4E2D', kCodePageAnsi1252, code), eCodepageNotFound);
     // Best-fit substitutes are not codes: the code must convert back.
     EXPECT_EQ(WzCharMapper::unicodeToCodePage(u'\u0100', kCodePageAnsi1252, code), eCodepageNotFound);
+}
+
+// The Western page answers the characters it holds at their own codes
+// without the platform's converter: each character from U+0080 to U+00FF is
+// its own code exactly when the converter converts it to that byte and back.
+TEST(WzCharMapper, WesternOwnCodesAreTheConvertersOwn)
+{
+    for (char16_t ch = 0x80; ch <= 0xFF; ++ch)
+    {
+        char bytes[2] = {};
+        char16_t back[2] = {};
+        const bool converterOwn = wz::platform::wideToMultiByte(1252, &ch, 1, bytes, 2) == 1 &&
+                                  static_cast<std::uint8_t>(bytes[0]) == ch &&
+                                  wz::platform::multiByteToWide(1252, bytes, 1, back, 2) == 1 && back[0] == ch;
+        std::uint16_t code = 0;
+        const bool mapperOwn =
+            WzCharMapper::unicodeToCodePage(ch, kCodePageAnsi1252, code, false) == eOk && code == ch;
+        EXPECT_EQ(mapperOwn, converterOwn) << std::hex << int(ch);
+    }
 }
 
 TEST(WzCharMapper, IdsFoldOntoTheirEntries)
