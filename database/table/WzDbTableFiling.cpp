@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
@@ -465,6 +466,8 @@ struct TableCells
         WzDbTableImpl& t = r.t;
         pFiler->pushBackGroup();
         const std::int64_t rows = t.numRows, columns = t.numColumns;
+        // A cell the grid takes is read into its place (a table's cells are
+        // many): only one past the grid is read aside.
         WzArray<WzTableLegacyCell> cells;
         while (!pFiler->atEndOfSubclass())
         {
@@ -473,12 +476,27 @@ struct TableCells
                 pFiler->pushBackGroup();
                 break;
             }
-            WzTableLegacyCell cell;
-            cell.readDxf(pFiler, pFiler->readInt16(), r.pDb);
+            const std::int16_t first = pFiler->readInt16();
             if (std::int64_t(cells.length()) < rows * columns)
-                cells.append(cell);
+            {
+                const std::uint32_t slot = cells.append();
+                try
+                {
+                    cells.writableAt(slot).readDxf(pFiler, first, r.pDb);
+                }
+                catch (...)
+                {
+                    // A cell that failed to read is not kept.
+                    cells.setLogicalLength(slot);
+                    throw;
+                }
+            }
             else
+            {
+                WzTableLegacyCell cell;
+                cell.readDxf(pFiler, first, r.pDb);
                 ++r.skipped;
+            }
         }
         if (rows <= 0 || columns <= 0)
         {
@@ -506,7 +524,8 @@ struct TableCells
             for (std::int64_t column = 0; column < columns; ++column)
             {
                 const std::int64_t at = row * columns + column;
-                line.append(at < read ? cells[std::uint32_t(at)] : WzTableLegacyCell());
+                const std::uint32_t slot = line.append();
+                if (at < read) line.writableAt(slot) = std::move(cells.writableAt(std::uint32_t(at)));
             }
             t.legacyCells.append(line);
         }

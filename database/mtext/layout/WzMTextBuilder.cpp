@@ -464,6 +464,18 @@ bool splitByFontCoverage(TextWord& word, std::vector<TextProps>& list, std::size
     bool bold = false, italic = false;
     int charset = 0, pitch = 0;
     list[index].style.font(typeface, bold, italic, charset, pitch);
+    // Mostly the font holds every character in its own set: nothing splits,
+    // and the pieces below would only copy the style and the text.
+    {
+        const std::u16string& text = list[index].text;
+        bool plain = list.size() + 1 < wzmtext::kMaxFragments;
+        for (std::size_t i = 0; i < text.size() && plain; ++i)
+        {
+            const int needed = WzCharMapper::charsetOfCharacter(text[i]);
+            plain = (needed == 0 || needed == charset) && holdsGlyph(pDb, list[index].style, text[i]);
+        }
+        if (plain) return false;
+    }
     struct Piece
     {
         WzGiTextStyle style;

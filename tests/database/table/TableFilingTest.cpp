@@ -599,6 +599,36 @@ TEST_F(TableDxfHostileTest, GridsTheCellsCannotFillStayBounded)
     }
 }
 
+// Cells fill the grid row by row in file order; a last row the cells do not
+// fill ends in default cells, and a cell past the grid is not kept.
+TEST_F(TableDxfHostileTest, CellsFillTheirRowsInFileOrder)
+{
+    const WzSmartPtr<WzDbTable> p = readGroups([&](WzDxfGroupFiler& f) {
+        f.writeInt32(91, 3);
+        f.writeInt32(92, 2);
+        for (const char16_t* text : {u"a", u"b", u"c", u"d", u"e"}) cell(f, text);
+    });
+    const WzDbTableImpl& r = *tableRec(p.get());
+    ASSERT_EQ(r.legacyCells.length(), 3u);
+    const char* expected[3][2] = {{"a", "b"}, {"c", "d"}, {"e", ""}};
+    for (std::uint32_t row = 0; row < 3; ++row)
+    {
+        ASSERT_EQ(r.legacyCells[row].length(), 2u);
+        for (std::uint32_t column = 0; column < 2; ++column)
+            EXPECT_EQ(wztest::narrow(r.legacyCells[row][column].valueText()), expected[row][column])
+                << row << "," << column;
+    }
+    const WzSmartPtr<WzDbTable> pOver = readGroups([&](WzDxfGroupFiler& f) {
+        f.writeInt32(91, 1);
+        f.writeInt32(92, 2);
+        for (const char16_t* text : {u"a", u"b", u"c"}) cell(f, text);
+    });
+    const WzDbTableImpl& over = *tableRec(pOver.get());
+    ASSERT_EQ(over.legacyCells.length(), 1u);
+    ASSERT_EQ(over.legacyCells[0].length(), 2u);
+    EXPECT_EQ(wztest::narrow(over.legacyCells[0][1].valueText()), "b");
+}
+
 // The DWG record files one row per height and one column per width: a DXF
 // table whose 141 or 142 groups are fewer or more than its cells' rows and
 // columns reads with as many sizes as the cells (a missing one 0, a spare
