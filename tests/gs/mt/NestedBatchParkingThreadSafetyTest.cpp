@@ -107,10 +107,12 @@ template <class F> bool nbpAwait(F holds, std::chrono::milliseconds most)
     return true;
 }
 
-// Shared contents the test's nodes meet, and whether their build has ended.
+// Shared contents the test's nodes meet, whether their build has handed
+// work to its waiters, and whether it has ended.
 struct NbpContents
 {
     WzSmartPtr<WzGsSharedRefDefinition> definition = gsNewSharedDefinition();
+    std::atomic<bool> handedOut{false};
     std::atomic<bool> ended{false};
     bool running() const { return (definition->mtFlags() & WzGsSharedRefDefinition::kBuildRunning) != 0; }
 };
@@ -200,6 +202,8 @@ struct NbpDelivered
 // regenerate, hands its nested nodes out as a batch without drawing them
 // (once the awaited build runs, when one is named); alone it updates them
 // in the level itself. Its display shows them after itself, in list order.
+// With contents to await, the batch goes once their build has handed work
+// to its waiters.
 class NbpNestingNode : public WzGsEntityNode
 {
 public:
@@ -214,7 +218,9 @@ public:
         context.setCurrentState(state.get(), false);
         if (WzGsMtContextImpl* pMt = nbpRun(context))
         {
-            if (pAwaited) awaitedRunning = nbpAwait([this] { return pAwaited->running(); }, std::chrono::seconds(5));
+            handedOut.fetch_add(1);
+            if (pAwaited && !nbpAwait([this] { return pAwaited->handedOut.load(); }, std::chrono::seconds(5)))
+                awaitFailed.fetch_add(1);
             pMt->queueNodes(context, nested.front(), std::int64_t(nested.size()));
         }
         else
@@ -236,7 +242,9 @@ public:
     std::vector<WzGsEntityNode*> nested;
     WzSmartPtr<WzGsSharedReferenceImpl> level = gsNewSharedReference(gsNewSharedDefinition());
     NbpContents* pAwaited = nullptr;
-    bool awaitedRunning = false;
+    // Batches handed out while workers regenerate, and those handed out
+    // before the awaited build's hand-over.
+    std::atomic<int> handedOut{0}, awaitFailed{0};
     NbpDelivered last;
 };
 
@@ -397,7 +405,9 @@ protected:
 
 // Ten children dealt over 2 workers as runs of five: worker 0 takes the
 // builder first and holds the build; worker 1 takes the nesting node first,
-// which hands its six nested lines out once the build runs. The second of
+// which hands its six nested lines out once the build has handed three
+// nodes of its own to its waiters (so that they are there when the parked
+// node's worker looks; later work goes to idle workers). The second of
 // them meets the contents: worker 1 gives it up and parks it, takes the
 // three nodes the build handed to its waiters (nobody else can: worker 0
 // holds the build until they are drawn) and the rest of the batch, and the
@@ -464,6 +474,7 @@ TEST_F(NestedBatchParkingThreadSafetyTest, AParkedNestedNodeLetsItsWorkerGoOnAnd
             const auto item = WzGsMtQueueNodes::create(helperState.get(), helperNodes.front(), 3, true);
             mt.queueItem(context, item.get());
             contents.definition->queueForWaiters(item.get());
+            contents.handedOut = true;
             context.setCurrentState(pBack, false);
             held = nbpAwait([&]
             {
@@ -482,7 +493,12 @@ TEST_F(NestedBatchParkingThreadSafetyTest, AParkedNestedNodeLetsItsWorkerGoOnAnd
         const std::vector<GsPrimitive> primitives = frame(workers, 1);
         helperState.reset();
         const NbpDelivered got = pNesting->last;
-        view->eraseAllDrawables();
+        // The container's nodes go with its drawables: read before.
+        struct EraseAtEnd
+        {
+            GsVectorView& view;
+            ~EraseAtEnd() { view.eraseAllDrawables(); }
+        } eraseAtEnd{*view};
         for (std::size_t i = 0; i < nested.size(); ++i) EXPECT_EQ(nested[i]->draws.load(), 1) << "nested line " << i;
         EXPECT_EQ(got.count, 1);
         EXPECT_TRUE(got.shareable);
@@ -494,7 +510,8 @@ TEST_F(NestedBatchParkingThreadSafetyTest, AParkedNestedNodeLetsItsWorkerGoOnAnd
             continue;
         }
         EXPECT_EQ(device->mtThreadCount(), workers);
-        EXPECT_TRUE(pNesting->awaitedRunning);
+        EXPECT_EQ(pNesting->handedOut.load(), 1);
+        EXPECT_EQ(pNesting->awaitFailed.load(), 0);
         EXPECT_EQ(pBuilder->builds.load(), 1);
         EXPECT_TRUE(held) << "the parked node's worker did not go on while the build ran";
         EXPECT_TRUE(sawParked);
