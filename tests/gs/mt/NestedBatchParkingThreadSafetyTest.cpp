@@ -18,18 +18,17 @@
 
 #include "gi/WzGiDrawable.h"
 #include "gi/WzGiWorldDraw.h"
-#include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/mt/WzGsMtContextImpl.h"
 #include "graphics/gs/mt/WzGsMtQueueItem.h"
+#include "gs/mt/MtWorkersFixture.h"
+#include "gs/support/GsNodeDrawable.h"
 #include "gs/support/GsPrimitiveCompare.h"
 #include "gs/support/GsSeededCases.h"
 #include "gs/support/GsSharedReferences.h"
-#include "gs/support/GsTestThreadPool.h"
-#include "gs/vectorizer/VectorizerFixture.h"
 
 namespace gstest
 {
@@ -37,48 +36,31 @@ namespace
 {
 using NbpCheck = WzGsSharedRefDefinition::MtCheck;
 
-class NbpDrawable : public WzGiDrawable
+// A line, or (with children) a container; not serial.
+class NbpDrawable : public GsNodeDrawable
 {
 public:
-    ~NbpDrawable() override
-    {
-        if (node) node->drawableDestroyed();
-    }
-    bool isPersistent() const override { return false; }
-    WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsCache* p) override { node = p; }
-    WzGsCache* gsNode() const override { return node; }
-    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return attributes; }
     std::uint32_t subDrawableFlags() override { return 0x1; }
-    bool subWorldDraw(WzGiWorldDraw* pWd) override
-    {
-        if (!children.empty())
-        {
-            for (WzGiDrawable* p : children) pWd->geometry().draw(p);
-            return true;
-        }
-        draws.fetch_add(1);
-        pWd->subEntityTraits().setColor(std::uint16_t(color));
-        const WzGePoint3d p[2] = {a, b};
-        pWd->geometry().polyline(2, p, nullptr, -1);
-        return true;
-    }
-
-    std::vector<WzGiDrawable*> children;
-    std::uint32_t attributes = kDrawableIsAnEntity;
-    WzGePoint3d a, b;
-    int color = 1;
     std::atomic<int> draws{0};
-    WzGsCache* node = nullptr;
 };
 using NbpDrawablePtr = WzSmartPtr<NbpDrawable>;
 
+NbpDrawablePtr nbpDrawable()
+{
+    return NbpDrawablePtr(WzRxObjectImpl<NbpDrawable>::createObject());
+}
+
 NbpDrawablePtr nbpLine(double x0, double y0, double x1, double y1, int color)
 {
-    NbpDrawablePtr d(WzRxObjectImpl<NbpDrawable>::createObject());
-    d->a = WzGePoint3d(x0, y0, 0);
-    d->b = WzGePoint3d(x1, y1, 0);
-    d->color = color;
+    NbpDrawablePtr d = nbpDrawable();
+    NbpDrawable* p = d.get();
+    p->fn = [p, from = WzGePoint3d(x0, y0, 0), to = WzGePoint3d(x1, y1, 0), color](WzGiWorldDraw* pWd)
+    {
+        p->draws.fetch_add(1);
+        pWd->subEntityTraits().setColor(std::uint16_t(color));
+        const WzGePoint3d points[2] = {from, to};
+        pWd->geometry().polyline(2, points, nullptr, -1);
+    };
     return d;
 }
 
@@ -200,10 +182,9 @@ struct NbpDelivered
 // A node of the container that opens a nested level on a shared-reference
 // chain of its own (as a shared recording does) and, while workers
 // regenerate, hands its nested nodes out as a batch without drawing them
-// (once the awaited build runs, when one is named); alone it updates them
-// in the level itself. Its display shows them after itself, in list order.
-// With contents to await, the batch goes once their build has handed work
-// to its waiters.
+// (with contents to await, once their build has handed work to its
+// waiters); alone it updates them in the level itself. Its display shows
+// them after itself, in list order.
 class NbpNestingNode : public WzGsEntityNode
 {
 public:
@@ -294,7 +275,7 @@ struct NbpScene
         std::uniform_real_distribution<double> coord(-45.0, 45.0);
         const std::uint32_t contentsCount = 1 + rng() % 3;
         for (std::uint32_t k = 0; k < contentsCount; ++k) contents.push_back(std::make_unique<NbpContents>());
-        container = NbpDrawablePtr(WzRxObjectImpl<NbpDrawable>::createObject());
+        container = nbpDrawable();
         container->attributes = WzGiDrawable::kDrawableUsesNesting;
         const std::uint32_t n = 8 + rng() % 17;
         for (std::uint32_t i = 0; i < n; ++i)
@@ -357,24 +338,9 @@ struct NbpScene
 };
 }  // namespace
 
-class NestedBatchParkingThreadSafetyTest : public VectorizerTest
+class NestedBatchParkingThreadSafetyTest : public MtWorkersTest
 {
 protected:
-    void SetUp() override
-    {
-        VectorizerTest::SetUp();
-        installTestThreadPool(8);
-        device->setOptions(device->options() | kGsOptionRequestMtServices);
-        view->displayLists = true;
-    }
-    void TearDown() override
-    {
-        view->eraseAllDrawables();
-        view->lentVectorizers = 1;
-        device->setRegenFlags(0);
-        VectorizerTest::TearDown();
-        removeTestThreadPool();
-    }
     WzGsBaseModelPtr newModel()
     {
         const WzSmartPtr<WzGsModel> m = device->createModel();
@@ -384,8 +350,7 @@ protected:
     // after the view moved to the place.
     std::vector<GsPrimitive> frame(std::uint32_t workers, double place)
     {
-        view->lentVectorizers = workers;
-        device->setRegenFlags(workers > 1 ? std::uint32_t(kGsRegenMultithreaded) : 0u);
+        useWorkers(workers);
         view->setView(WzGePoint3d(place, -place, 10), WzGePoint3d(place, -place, 0), WzGeVector3d(0, 1, 0), 100, 100);
         view->primitives().clear();
         view->invalidate();
@@ -422,7 +387,7 @@ TEST_F(NestedBatchParkingThreadSafetyTest, AParkedNestedNodeLetsItsWorkerGoOnAnd
     {
         SCOPED_TRACE(std::to_string(workers) + " workers");
         NbpContents contents;
-        NbpDrawablePtr container(WzRxObjectImpl<NbpDrawable>::createObject());
+        NbpDrawablePtr container = nbpDrawable();
         container->attributes = WzGiDrawable::kDrawableUsesNesting;
         std::vector<NbpDrawablePtr> children, nested, helpers;
         for (int i = 0; i < 10; ++i)
