@@ -122,6 +122,42 @@ WzGsUpdateState::WzGsUpdateState(WzGsUpdateContext& context, WzGsSharedReference
 
 WzGsUpdateState::~WzGsUpdateState() = default;
 
+namespace
+{
+// The states whose loss of shareability the thread holds back, innermost.
+thread_local WzGsUpdateState::HeldLoss* t_heldLoss = nullptr;
+}  // namespace
+
+WzGsUpdateState::HeldLoss::HeldLoss(WzGsUpdateState& state) noexcept : m_state(state), m_pOuter(t_heldLoss)
+{
+    t_heldLoss = this;
+}
+
+WzGsUpdateState::HeldLoss::~HeldLoss()
+{
+    t_heldLoss = m_pOuter;
+    if (m_lost) m_state.setShareable(false);
+}
+
+bool WzGsUpdateState::isShareable() const noexcept
+{
+    for (const HeldLoss* p = t_heldLoss; p; p = p->m_pOuter)
+        if (&p->m_state == this && p->m_lost) return false;
+    return m_shareable;
+}
+
+void WzGsUpdateState::setShareable(bool on) noexcept
+{
+    if (!on)
+        for (HeldLoss* p = t_heldLoss; p; p = p->m_pOuter)
+            if (&p->m_state == this)
+            {
+                p->m_lost = true;
+                return;
+            }
+    m_shareable = on;
+}
+
 void WzGsUpdateState::mergeResults(const WzGeExtents3d& extents, std::uint32_t lineweightIndex,
                                    std::uint32_t awareFlags)
 {

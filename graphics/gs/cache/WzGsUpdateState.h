@@ -181,8 +181,30 @@ public:
     void mergeResults(const WzGeExtents3d& extents, std::uint32_t lineweightIndex, std::uint32_t awareFlags);
 
     WzGsSharedRefChain* sharedChain() const noexcept { return m_pChain; }
-    bool isShareable() const noexcept { return m_shareable; }
-    void setShareable(bool on) noexcept { m_shareable = on; }
+    bool isShareable() const noexcept;
+    void setShareable(bool on) noexcept;
+
+    // Held while a worker tries a node of the state that it may give up and
+    // update whole later: a recording given up ends not shareable and takes
+    // its parent level with it, which the retry must not find lost. What
+    // the try does to the state's shareable flag on this thread is held
+    // back, and applied when the scope ends unless the try was given up
+    // (drop). Other threads' changes go through. Scopes nest, on one thread.
+    class HeldLoss
+    {
+    public:
+        explicit HeldLoss(WzGsUpdateState& state) noexcept;
+        ~HeldLoss();
+        HeldLoss(const HeldLoss&) = delete;
+        HeldLoss& operator=(const HeldLoss&) = delete;
+        void drop() noexcept { m_lost = false; }
+
+    private:
+        friend class WzGsUpdateState;
+        WzGsUpdateState& m_state;
+        HeldLoss* m_pOuter;
+        bool m_lost = false;
+    };
 
     // The descriptor of the drawable of this level in the path of drawables.
     WzGiDrawableDesc& descriptor() noexcept { return m_descriptor; }

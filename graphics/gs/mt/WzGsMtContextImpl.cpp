@@ -349,24 +349,31 @@ void WzGsMtContextImpl::updateNodeOfState(WzGsUpdateContext& context, WzGsUpdate
                                           bool mayPark)
 {
     const bool top = state.depth() == 0;
-    if (top && mayPark)
+    WzGsContainerNode* const pContainer = top ? &m_container : nullptr;
+    WzSiSpatialIndex* const pIndex = top ? m_pSpatialIndex : state.spatialIndex();
+    if (mayPark)
     {
         // What came before stays whatever becomes of this node's update.
         context.flushInto(state);
         WzSmartPtr<WzGsSharedRefDefinition> on;
         {
+            // The recordings a give-up ends not shareable take the node's
+            // level with them: held back, as the retry records them again.
+            WzGsUpdateState::HeldLoss held(state);
             WzGsSharedRefDefinition::UnitParking parking(context.vectorizer());
-            context.updateChild(node, &m_container, m_pSpatialIndex);
+            context.updateChild(node, pContainer, pIndex);
             on = parking.parkedOn();
+            if (on) held.drop();
         }
         if (!on)
         {
-            m_processed.fetch_add(1, std::memory_order_acq_rel);
+            if (top) m_processed.fetch_add(1, std::memory_order_acq_rel);
             return;
         }
         // Given up: what it gathered is dropped (the states below it ended
         // not shareable and handed nothing on), and the node is updated
-        // whole when the build ends; counted then.
+        // whole when the build ends, its state held by the parked one until
+        // then; counted then.
         context.dropResults();
         if (parkOn(context, state, node, *on))
         {
@@ -375,7 +382,7 @@ void WzGsMtContextImpl::updateNodeOfState(WzGsUpdateContext& context, WzGsUpdate
         }
         // The build ended meanwhile: updated now, waiting where it must.
     }
-    context.updateChild(node, top ? &m_container : nullptr, top ? m_pSpatialIndex : state.spatialIndex());
+    context.updateChild(node, pContainer, pIndex);
     if (top) m_processed.fetch_add(1, std::memory_order_acq_rel);
 }
 
@@ -407,9 +414,14 @@ bool WzGsMtContextImpl::parkOn(WzGsUpdateContext& context, WzGsUpdateState& stat
     context.setCurrentState(&state, false);
     auto parked = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context, pShared));
     parked->setRetryHook(&node, &WzGsMtContextImpl::retryParked);
+    // Nothing is kept of it until a worker takes it up again.
+    parked->setShareable(false);
     // The build may have ended meanwhile: then the node is updated now.
-    if (!definition.parkWhileBuilding(std::move(parked))) return false;
+    WzGsRefPtr<WzGsMtQueue> signalled;
+    if (!definition.parkWhileBuilding(std::move(parked), &signalled)) return false;
     if (auto* pModel = dynamic_cast<WzGsBaseModel*>(node.model())) ++pModel->parkedCount;
+    // Work the build handed to those waiting for it is this worker's next.
+    if (signalled) shareQueue(context, *signalled);
     return true;
 }
 

@@ -101,19 +101,22 @@ private:
     void finishRun() noexcept;
     std::uint32_t workerOf(const WzGsUpdateContext& context) const;
     WzGsMtScheduler& scheduler() const;
-    // Updates a node of the state as processUnit does. A node of the
-    // container's list that may be parked is given up where a reference in
-    // it meets contents another worker records (nested in another block's
+    // Updates a node of the state as processUnit does. A node that may be
+    // parked (one the worker took as a unit: of the container's list, or
+    // of a batch of a nested list) is given up where a reference in it
+    // meets contents another worker records (nested in another block's
     // recording, or on its first pass) and parked on that definition
-    // instead of waiting.
+    // instead of waiting; the parked state holds the node's state, so that
+    // its results and release wait for the node.
     void updateNodeOfState(WzGsUpdateContext& context, WzGsUpdateState& state, WzGsEntityNode& node,
                            bool mayPark);
     // A top-level block reference drawing a shared definition that another
     // worker builds: the node waits in a state of its own, parked with the
     // definition, and is updated when the build has ended; true when parked.
     bool parkWhileBuilt(WzGsUpdateContext& context, WzGsUpdateState& state, WzGsEntityNode& node);
-    // Parks the node of the state on the definition while its build runs;
-    // false when it has ended.
+    // Parks the node of the state on the definition while its build runs,
+    // and takes up the work the build handed to its waiters; false when
+    // the build has ended.
     bool parkOn(WzGsUpdateContext& context, WzGsUpdateState& state, WzGsEntityNode& node,
                 WzGsSharedRefDefinition& definition);
     // The hook of a parked state, run by the worker that takes it.

@@ -1,11 +1,14 @@
 // The log of transform and clip pushes, update states and the update context:
 // cancelling pairs, replay and unwind, descriptor links, release order, error
-// handling of child updates and the rules that gather extents.
+// handling of child updates, the rules that gather extents and a state's
+// loss of shareability held back for a try that may be given up.
 
 #include <gtest/gtest.h>
 
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
@@ -539,6 +542,53 @@ TEST_F(AttributeThreadStateTest, AFailingRecordingAndNoRunLeaveTheLevelAsItWas)
         EXPECT_EQ(context->currentState(), pLevel);
         expectLogBack();
         vect.setRecording(false);
+    }
+}
+// A try that may be given up holds back what it does to its state's
+// shareable flag on its own thread: seen there at once, applied when the
+// scope ends, dropped when the try was given up. Another state's loss and
+// another thread's go through; a loss held by an inner scope on the same
+// state is that scope's alone.
+TEST_F(UpdateContextTest, AHeldLossIsAppliedWhenItsScopeEndsUnlessDropped)
+{
+    struct Case
+    {
+        const char* what;
+        bool lose, drop, otherState, otherThread, nested;
+        bool shareable;  // the held state's afterwards
+    };
+    const Case cases[] = {
+        {"nothing lost", false, false, false, false, false, true},
+        {"a loss kept", true, false, false, false, false, false},
+        {"a loss dropped", true, true, false, false, false, true},
+        {"another state's loss", true, true, true, false, false, true},
+        {"another thread's loss", true, true, false, true, false, false},
+        {"a loss an inner scope dropped", true, true, false, false, true, true},
+        {"a loss an inner scope kept", true, false, false, false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto held = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(*context));
+        auto other = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(*context));
+        WzGsUpdateState& target = c.otherState ? *other : *held;
+        {
+            WzGsUpdateState::HeldLoss outer(*held);
+            std::optional<WzGsUpdateState::HeldLoss> inner;
+            if (c.nested) inner.emplace(*held);
+            if (c.lose)
+            {
+                if (c.otherThread)
+                    std::thread([&target] { target.setShareable(false); }).join();
+                else
+                    target.setShareable(false);
+                EXPECT_FALSE(target.isShareable());
+            }
+            if (c.drop) (inner ? *inner : outer).drop();
+            inner.reset();
+        }
+        EXPECT_EQ(held->isShareable(), c.shareable);
+        if (c.otherState) EXPECT_FALSE(other->isShareable());
     }
 }
 }  // namespace gstest

@@ -30,9 +30,8 @@
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/mt/WzGsMtContextImpl.h"
+#include "gs/mt/MtWorkersFixture.h"
 #include "gs/support/GsPrimitiveCompare.h"
-#include "gs/support/GsTestThreadPool.h"
-#include "gs/vectorizer/VectorizerFixture.h"
 
 namespace gstest
 {
@@ -275,13 +274,12 @@ public:
 };
 }  // namespace
 
-class DrainStateNodesThreadSafetyTest : public VectorizerTest
+class DrainStateNodesThreadSafetyTest : public MtWorkersTest
 {
 protected:
     void SetUp() override
     {
-        VectorizerTest::SetUp();
-        installTestThreadPool(8);
+        MtWorkersTest::SetUp();
         DsnDrawable::s_caller = std::this_thread::get_id();
         container = DsnDrawablePtr(WzRxObjectImpl<DsnDrawable>::createObject());
         container->attributes = WzGiDrawable::kDrawableUsesNesting;
@@ -291,16 +289,6 @@ protected:
             container->children.push_back(children.back().get());
         }
         for (int i = 0; i < 8; ++i) nested.push_back(dsnLine(-20 + 1.7 * i, 13 - 2.9 * i, 31 - 3.3 * i, -7 + i, 2 + i % 5));
-        device->setOptions(device->options() | kGsOptionRequestMtServices);
-        view->displayLists = true;
-    }
-    void TearDown() override
-    {
-        view->eraseAllDrawables();
-        view->lentVectorizers = 1;
-        device->setRegenFlags(0);
-        VectorizerTest::TearDown();
-        removeTestThreadPool();
     }
     // The container shown and listed by one update, then the workers lent
     // for the next regeneration.
@@ -311,8 +299,7 @@ protected:
         view->addDrawable(container.get(), model.get());
         view->invalidate();
         device->update();
-        view->lentVectorizers = workers;
-        device->setRegenFlags(workers > 1 ? std::uint32_t(kGsRegenMultithreaded) : 0u);
+        useWorkers(workers);
         return model;
     }
     WzGsContainerNode* containerNode() const
@@ -333,8 +320,7 @@ protected:
     // workers (1: one thread).
     std::vector<GsPrimitive> drawFrame(WzGsBaseModel& model, std::uint32_t workers)
     {
-        view->lentVectorizers = workers;
-        device->setRegenFlags(workers > 1 ? std::uint32_t(kGsRegenMultithreaded) : 0u);
+        useWorkers(workers);
         view->addDrawable(container.get(), &model);
         view->primitives().clear();
         view->invalidate();
@@ -524,8 +510,7 @@ TEST_F(DrainStateNodesThreadSafetyTest, AWorkerEndingAStateElsewhereLeavesItsCon
         nodes.push_back(new DsnReleasingNode(model.get(), d.get()));
         nodes.back()->attachToDrawable(d.get());
     }
-    view->lentVectorizers = 4;
-    device->setRegenFlags(std::uint32_t(kGsRegenMultithreaded));
+    useWorkers(4);
     view->addDrawable(container.get(), model.get());
     for (int round = 0; round < 2; ++round)
     {
@@ -565,8 +550,7 @@ TEST_F(DrainStateNodesThreadSafetyTest, ALastReleaseFromAnotherBranchLeavesAMirr
         pHanding->attachToDrawable(children[0].get());
         auto* pMirrored = new DsnMirroredNode(model.get(), children[3].get(), handOver);
         pMirrored->attachToDrawable(children[3].get());
-        view->lentVectorizers = workers;
-        device->setRegenFlags(workers > 1 ? std::uint32_t(kGsRegenMultithreaded) : 0u);
+        useWorkers(workers);
         view->addDrawable(container.get(), model.get());
         // The first update lists the container; the second deals it.
         view->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 100, 100);

@@ -25,10 +25,9 @@
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsLayerNode.h"
+#include "gs/mt/MtWorkersFixture.h"
 #include "gs/support/GsPrimitiveCompare.h"
 #include "gs/support/GsSeededCases.h"
-#include "gs/support/GsTestThreadPool.h"
-#include "gs/vectorizer/VectorizerFixture.h"
 
 namespace gstest
 {
@@ -241,25 +240,9 @@ void mtrgExpectSameBox(const WzGeExtents3d& expected, const WzGeExtents3d& actua
 }
 }  // namespace
 
-class MtRegenerationThreadSafetyTest : public VectorizerTest
+class MtRegenerationThreadSafetyTest : public MtWorkersTest
 {
 protected:
-    void SetUp() override
-    {
-        VectorizerTest::SetUp();
-        installTestThreadPool(8);
-        view->displayLists = true;
-        // The device makes its multithreading services with the next update.
-        device->setOptions(device->options() | kGsOptionRequestMtServices);
-    }
-    void TearDown() override
-    {
-        view->eraseAllDrawables();
-        view->lentVectorizers = 1;
-        device->setRegenFlags(0);
-        VectorizerTest::TearDown();
-        removeTestThreadPool();
-    }
     std::vector<GsPrimitive> frame()
     {
         view->primitives().clear();
@@ -351,8 +334,7 @@ protected:
     WzGsBaseModelPtr showWith(WzGiDrawable* pContainer, std::uint32_t workers, bool opening = false)
     {
         view->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 100, 100);
-        view->lentVectorizers = workers;
-        device->setRegenFlags(workers > 1 ? std::uint32_t(kGsRegenMultithreaded) : 0u);
+        useWorkers(workers);
         const WzSmartPtr<WzGsModel> m = device->createModel();
         WzGsBaseModelPtr model = opening ? makeOpeningModel() : WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
         view->addDrawable(pContainer, model.get());
@@ -375,8 +357,7 @@ TEST_F(MtRegenerationThreadSafetyTest, OneTwoAndFourWorkersListAndRecordAlike)
         {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(workers) + " workers");
             view->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 100, 100);
-            view->lentVectorizers = workers;
-            device->setRegenFlags(workers > 1 ? std::uint32_t(kGsRegenMultithreaded) : 0u);
+            useWorkers(workers);
             const WzSmartPtr<WzGsModel> m = device->createModel();
             WzGsBaseModelPtr model(dynamic_cast<WzGsBaseModel*>(m.get()));
             view->addDrawable(scene.container.get(), model.get());

@@ -208,13 +208,14 @@ void WzGsSharedRefDefinition::finishBuild() noexcept
     if (pMt) pMt->handOverStates(std::move(parked));
 }
 
-bool WzGsSharedRefDefinition::parkWhileBuilding(WzGsUpdateStatePtr state)
+bool WzGsSharedRefDefinition::parkWhileBuilding(WzGsUpdateStatePtr state, WzGsRefPtr<WzGsMtQueue>* pSignalled)
 {
     if (!state) return false;
     WzMutexGuard guard(m_lock);
     std::lock_guard<std::mutex> graph(sdWaitGraphLock());
     if (!(mtFlags() & kBuildRunning) || m_pBuilderThread == &t_sdWaiter) return false;
     m_parked.push_back(std::move(state));
+    if (pSignalled && m_waitQueue && m_waitQueue->hasNewItems()) *pSignalled = m_waitQueue;
     return true;
 }
 

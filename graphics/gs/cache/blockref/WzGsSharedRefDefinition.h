@@ -57,7 +57,8 @@ public:
     };
 
     // Set by a worker of a multithreaded regeneration around the update of
-    // one node of the container's list: a reference met anywhere in it
+    // one node it took as a unit (of the container's list, or of a batch
+    // of a nested list): a reference met anywhere in it
     // (nested in the recording of another block, or on its first pass,
     // before it had contents to park by) whose contents another worker
     // records gives the whole node up instead of waiting. The vectorizer
@@ -196,7 +197,9 @@ public:
     // While another worker builds the content, the state is parked until
     // the build ends (the caller goes on with other work); false, and
     // nothing kept, when no build runs or the caller's thread runs it.
-    bool parkWhileBuilding(WzGsUpdateStatePtr state);
+    // pSignalled receives the build's wait queue when the build has handed
+    // work to it.
+    bool parkWhileBuilding(WzGsUpdateStatePtr state, WzGsRefPtr<WzGsMtQueue>* pSignalled = nullptr);
     // The states parked for the build that runs.
     std::uint32_t parkedCount() const;
     // While a build runs, the item goes to its wait queue too, for the
