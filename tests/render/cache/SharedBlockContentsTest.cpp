@@ -1089,6 +1089,48 @@ TEST_F(SharedBlockContentsTest, AnInsertAcrossTheViewRecordingFirstDrawsItsOwnAn
     for (const SbcInsert& i : inserts) EXPECT_EQ(sbcDrawnShared(*pBlock, i.position), i.definition == 1) << i.what;
 }
 
+// An insert of "N" (a line and an insert of "S") whose line crosses the
+// view's lower edge while its "S" lies wholly inside, drawn first while the
+// view culls: its recording is given up and its contents are drawn again,
+// in the same drawing, through a list of its own below which nothing is
+// shared, so the insert of "S" inside it draws its own contents too. The
+// image is the plain inserts' one.
+TEST_F(SharedBlockContentsTest, AnInsertWhoseSharingWasGivenUpDrawsItsOwnContentsAllTheWayDown)
+{
+    const std::vector<SbcInsert> outer = {
+        {"across the lower edge, first", {0, -16.5, 0}, 0.0, {1, 1, 1}, 0},
+        {"inside", {0, 0, 0}, 0.0, {1, 1, 1}, 0},
+    };
+    SbcPair p = pairOf([&](WzDbDatabase& db, int) { sbcNestedDrawing(db, outer); });
+    ASSERT_TRUE(p.dbs[0]);
+    SbcShown alone = show(p.contexts[0].get(), false, sbcCulling);
+    SbcShown shared = show(p.contexts[1].get(), true, sbcCulling);
+    ASSERT_TRUE(alone.model && shared.model);
+    sbcExpectSame(alone.view->primitives(), shared.view->primitives());
+
+    const WzGsBlockNode* pOuter = sbcBlockNodeOf(*shared.model, *p.dbs[1], u"N");
+    ASSERT_TRUE(pOuter);
+    EXPECT_FALSE(sbcDrawnShared(*pOuter, outer[0].position));
+    const WzGsBlockReferenceNode* pAcross = nullptr;
+    for (const WzGsBlockReferenceNode* r : pOuter->references())
+    {
+        const WzDbObjectPtr object = r->persistentId().openOrThrow(WzDb::kForRead);
+        if (checkedCast<WzDbBlockReference>(object.get())->position().isEqualTo(outer[0].position)) pAcross = r;
+    }
+    ASSERT_TRUE(pAcross && pAcross->impl());
+    int nested = 0;
+    std::uint32_t budget = 16;
+    for (const WzGsEntityNode* n = pAcross->impl()->firstEntity(); n && budget > 0; n = n->nextEntity(0), --budget)
+    {
+        const auto* pInner = n->isReference() ? dynamic_cast<const WzGsBlockReferenceNode*>(n) : nullptr;
+        if (!pInner) continue;
+        ++nested;
+        ASSERT_TRUE(pInner->impl());
+        EXPECT_FALSE(pInner->impl()->isSharedReference());
+    }
+    EXPECT_EQ(nested, 1);
+}
+
 // A block "N" holding a line and an insert of "S", inserted wholly inside
 // the view: the contents of "S" record inside the recording of "N", on a
 // chain two deep, wholly seen, and are claimed as recorded visible. Both
