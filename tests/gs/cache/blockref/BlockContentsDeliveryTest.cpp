@@ -2,7 +2,8 @@
 // update states: the inner one gathers what the implementation drew, the
 // outer one delivers it to the reference when it goes. While the drawing
 // stands the reference's answers take it; what a state hands up after the
-// drawing ended marks the reference for a new drawing of the view.
+// drawing ended marks the reference for a new drawing of the view. And the
+// release callback of the state a plain list hands its nodes out under.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,17 @@ namespace gstest
 {
 namespace
 {
+// A node of a plain list that is empty or not, as the test says.
+class BcdListNode : public WzGsEntityNode
+{
+public:
+    BcdListNode(WzGsBaseModel* pModel, bool empty) : WzGsEntityNode(pModel, nullptr, false), m_empty(empty) {}
+    bool isEmpty() const override { return m_empty; }
+
+private:
+    bool m_empty;
+};
+
 // An entity of the block with a box of its own.
 class BcdEntity : public GsNodeDrawable
 {
@@ -239,6 +251,58 @@ TEST_F(BlockContentsDeliveryTest, WhatReachesTheOuterLevelAfterTheDrawingMarksTh
         EXPECT_EQ(reference->referenceAwareFlags(v), 0x4u);
         EXPECT_EQ(pRoot->extents().isValidExtents(), !c.validAfter);
         if (!c.validAfter) EXPECT_TRUE(bcdSameBox(pRoot->extents(), all));
+    }
+}
+// The plain finaliser, by the state it is released with and the list's
+// marks: in a shareable pass for the last viewport a list marked incomplete
+// keeps that mark alone and forgets the dropped nodes' dependencies, a
+// complete one loses its empty node (marked as having dropped one); any
+// other pass leaves the list as it is. What the owning context gathered
+// goes into its current state in every case.
+TEST_F(BlockContentsDeliveryTest, ThePlainFinaliserKeepsTheIncompleteMarkOrDropsTheEmptyNodes)
+{
+    using F = WzGsReferenceImpl::Flags;
+    constexpr std::uint32_t kMarks = F::kListIncomplete | F::kNodesDropped;
+    struct Case
+    {
+        const char* what;
+        bool shareable;
+        bool lastViewport;
+        std::uint32_t marksBefore;
+        std::uint32_t marksAfter;
+        std::uint32_t droppedAfter;
+        std::uint32_t countAfter;
+    };
+    const Case cases[] = {
+        {"incomplete", true, true, kMarks, F::kListIncomplete, 0, 2},
+        {"complete", true, true, 0, F::kNodesDropped, 0, 1},
+        {"not shareable", false, true, 0, 0, 0, 2},
+        {"incomplete, not the last viewport", true, false, kMarks, kMarks, 0x8, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto impl = wzGsNewImpl<WzGsReferenceImpl>();
+        auto* pEmpty = new BcdListNode(model.get(), true);
+        auto* pKept = new BcdListNode(model.get(), false);
+        impl->append(pEmpty);
+        impl->append(pKept);
+        impl->setFlags((impl->flags() & ~kMarks) | c.marksBefore);
+        if (c.marksBefore & F::kNodesDropped) impl->addDroppedAwareness(0x8);
+        root->setLastViewport(c.lastViewport);
+        WzGsUpdateState* pRoot = context->currentState();
+        {
+            auto state = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(*context));
+            state->addReleaseCallback(impl.get(), &WzGsReferenceImpl::plainFinaliser);
+            state->setShareable(c.shareable);
+            context->addAwareFlags(0x10);
+        }
+        EXPECT_EQ(impl->flags() & kMarks, c.marksAfter);
+        EXPECT_EQ(impl->droppedAwareness(), c.droppedAfter);
+        ASSERT_EQ(impl->entityCount(), c.countAfter);
+        EXPECT_EQ(impl->firstEntity(), c.countAfter == 1 ? static_cast<WzGsEntityNode*>(pKept) : pEmpty);
+        EXPECT_EQ(pRoot->awareFlags() & 0x10u, 0x10u);
+        EXPECT_EQ(context->awareFlags(), 0u);
     }
 }
 }  // namespace gstest
