@@ -899,18 +899,25 @@ const WzGsBlockNode* sbcBlockNodeOf(const WzGsBaseModel& model, WzDbDatabase& db
     return nullptr;
 }
 
-// Whether the model-space insert at the position draws through a shared
-// reference.
-bool sbcDrawnShared(const WzGsBlockNode& block, const WzGePoint3d& position)
+// The node of the model-space insert of the block at the position (null,
+// a failure added, when none is there).
+const WzGsBlockReferenceNode* sbcReferenceAt(const WzGsBlockNode& block, const WzGePoint3d& position)
 {
     for (const WzGsBlockReferenceNode* p : block.references())
     {
         const WzDbObjectPtr object = p->persistentId().openOrThrow(WzDb::kForRead);
-        if (checkedCast<WzDbBlockReference>(object.get())->position().isEqualTo(position))
-            return p->impl() && p->impl()->isSharedReference();
+        if (checkedCast<WzDbBlockReference>(object.get())->position().isEqualTo(position)) return p;
     }
     ADD_FAILURE() << "no insert at " << position.x << ", " << position.y;
-    return false;
+    return nullptr;
+}
+
+// Whether the model-space insert at the position draws through a shared
+// reference.
+bool sbcDrawnShared(const WzGsBlockNode& block, const WzGePoint3d& position)
+{
+    const WzGsBlockReferenceNode* p = sbcReferenceAt(block, position);
+    return p && p->impl() && p->impl()->isSharedReference();
 }
 
 const auto sbcCulling = [](gstest::GsVectorView& v, std::uint32_t)
@@ -1110,14 +1117,9 @@ TEST_F(SharedBlockContentsTest, AnInsertWhoseSharingWasGivenUpDrawsItsOwnContent
 
     const WzGsBlockNode* pOuter = sbcBlockNodeOf(*shared.model, *p.dbs[1], u"N");
     ASSERT_TRUE(pOuter);
-    EXPECT_FALSE(sbcDrawnShared(*pOuter, outer[0].position));
-    const WzGsBlockReferenceNode* pAcross = nullptr;
-    for (const WzGsBlockReferenceNode* r : pOuter->references())
-    {
-        const WzDbObjectPtr object = r->persistentId().openOrThrow(WzDb::kForRead);
-        if (checkedCast<WzDbBlockReference>(object.get())->position().isEqualTo(outer[0].position)) pAcross = r;
-    }
+    const WzGsBlockReferenceNode* pAcross = sbcReferenceAt(*pOuter, outer[0].position);
     ASSERT_TRUE(pAcross && pAcross->impl());
+    EXPECT_FALSE(pAcross->impl()->isSharedReference());
     int nested = 0;
     std::uint32_t budget = 16;
     for (const WzGsEntityNode* n = pAcross->impl()->firstEntity(); n && budget > 0; n = n->nextEntity(0), --budget)

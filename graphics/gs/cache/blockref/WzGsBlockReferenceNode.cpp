@@ -377,17 +377,31 @@ struct WzGsBlockReferenceNode::ContentsCall : public RefCountImp
     // The last attempt: a shared implementation that gave its recording
     // up (nothing of it is delivered), else what it drew.
     bool gaveUp = false;
-    WzGeExtents3d attemptExtents;
-    std::int32_t attemptLineweight = 0;
-    std::uint32_t attemptAware = 0;
+    struct Results
+    {
+        WzGeExtents3d extents;
+        std::int32_t lineweight = 0;
+        std::uint32_t aware = 0;
+        void add(const Results& r)
+        {
+            if (r.extents.isValidExtents())
+            {
+                if (extents.isValidExtents())
+                    extents.addExtents(r.extents);
+                else
+                    extents = r.extents;
+            }
+            lineweight = std::max(lineweight, r.lineweight);
+            aware |= r.aware;
+        }
+    };
+    Results attempt;
     // The inner state found the attempt given up: the contents are drawn
     // again through a plain list.
     bool retry = false;
     // What the outer state delivers: answered when the call ends, and
     // what reaches it later.
-    WzGeExtents3d extents;
-    std::int32_t lineweight = 0;
-    std::uint32_t aware = 0;
+    Results kept;
     // Something reached the outer level after the call ended (results, or
     // an attempt given up that nobody draws again).
     bool late = false;
@@ -468,9 +482,10 @@ void WzGsBlockReferenceNode::drawContentsWithFallback(WzGsUpdateContext& context
     // node by that release.
     call->pContext = nullptr;
     call->pBlock = nullptr;
-    extents = std::exchange(call->extents, WzGeExtents3d());
-    lineweight = std::exchange(call->lineweight, 0);
-    aware = std::exchange(call->aware, 0u);
+    const ContentsCall::Results answered = std::exchange(call->kept, ContentsCall::Results());
+    extents = answered.extents;
+    lineweight = answered.lineweight;
+    aware = answered.aware;
 }
 
 void WzGsBlockReferenceNode::drawContentsInState(ContentsCall& call, WzGsBlockReferenceNodeImpl& impl, bool sharing)
@@ -479,9 +494,7 @@ void WzGsBlockReferenceNode::drawContentsInState(ContentsCall& call, WzGsBlockRe
     WzGsBaseModel* pModel = brModel(*this);
     call.retry = false;
     call.gaveUp = false;
-    call.attemptExtents = WzGeExtents3d();
-    call.attemptLineweight = 0;
-    call.attemptAware = 0;
+    call.attempt = ContentsCall::Results();
     if (!pModel || context.vectorizer().passAborted()) return;
     // The implementation stays while it draws, whatever the states' release
     // does with the node's.
@@ -510,9 +523,7 @@ void WzGsBlockReferenceNode::drawContentsInState(ContentsCall& call, WzGsBlockRe
         inner.state().setShareable(false);
         return;
     }
-    call.attemptExtents = extents;
-    call.attemptLineweight = lineweight;
-    call.attemptAware = aware;
+    call.attempt = {extents, lineweight, aware};
     if (WzGsUpdateState* pState = context.currentState()) context.flushInto(*pState);
 }
 
@@ -536,15 +547,7 @@ void WzGsBlockReferenceNode::contentsDone(void* pCall, WzGsUpdateState& state)
     if (!state.isShareable() && pOuter) pOuter->setShareable(false);
     // The node's recording shows what the contents drew, kept for a shared
     // definition or not: the results go on in either case.
-    if (call.attemptExtents.isValidExtents())
-    {
-        if (call.extents.isValidExtents())
-            call.extents.addExtents(call.attemptExtents);
-        else
-            call.extents = call.attemptExtents;
-    }
-    call.lineweight = std::max(call.lineweight, call.attemptLineweight);
-    call.aware |= call.attemptAware;
+    call.kept.add(call.attempt);
 }
 
 void WzGsBlockReferenceNode::retryContents(ContentsCall& call)
@@ -589,10 +592,10 @@ void WzGsBlockReferenceNode::mergeContents(void* pCall, WzGsUpdateState& state)
     // recording, its extents and its entry in the container's index lack
     // what the contents drew (or an attempt given up was not drawn again).
     if (WzGsUpdateState* pParent = state.parent())
-        pParent->mergeResults(call.extents, std::uint32_t(std::max(call.lineweight, 0)), call.aware);
+        pParent->mergeResults(call.kept.extents, std::uint32_t(std::max(call.kept.lineweight, 0)), call.kept.aware);
     WzGsAwareFlagsArray& word = call.node.m_aware;
     const std::uint32_t v = call.viewIndex;
-    word.setAwareFlags(v, (word.isUnset(v) ? 0u : word.awareFlags(v)) | call.aware);
+    word.setAwareFlags(v, (word.isUnset(v) ? 0u : word.awareFlags(v)) | call.kept.aware);
     word.setValid(false, v);
 }
 

@@ -18,9 +18,8 @@
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
 #include "gs/support/GsCacheVectorizer.h"
-#include "gs/support/GsFixture.h"
 #include "gs/support/GsNodeDrawable.h"
-#include "gs/support/GsPassContainer.h"
+#include "gs/support/GsUpdatePassTest.h"
 
 namespace gstest
 {
@@ -80,21 +79,13 @@ public:
 };
 }  // namespace
 
-class BlockContentsDeliveryTest : public GsTest
+class BlockContentsDeliveryTest : public GsUpdatePassTest<BcdVectorizer>
 {
 protected:
     void SetUp() override
     {
-        GsTest::SetUp();
-        const WzSmartPtr<WzGsModel> m = device->createModel();
-        model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
-        ASSERT_TRUE(model);
-        view = addView("v");
-        vect.pView = view.get();
-        container.setFlags(WzGsNode::kContainer);
-        container.pModel = model.get();
-        root = std::make_unique<WzGsUpdateRoot>(view.get(), &container);
-        context = std::make_unique<WzGsUpdateContext>(vect, *root);
+        GsUpdatePassTest::SetUp();
+        if (HasFatalFailure()) return;
         block.children.clear();
         for (int k = 0; k < 2; ++k)
         {
@@ -107,11 +98,7 @@ protected:
     {
         vect.held.reset();
         reference.reset();
-        context.reset();
-        root.reset();
-        view = nullptr;
-        model = nullptr;
-        GsTest::TearDown();
+        GsUpdatePassTest::TearDown();
     }
     struct Answer
     {
@@ -129,12 +116,6 @@ protected:
     WzStaticRxObject<GsNodeDrawable> refDrawable;
     WzStaticRxObject<GsNodeDrawable> block;
     WzStaticRxObject<BcdEntity> entities[2];
-    WzSmartPtr<GsRecordingView> view;
-    WzGsBaseModelPtr model;
-    GsPassContainer container;
-    BcdVectorizer vect;
-    std::unique_ptr<WzGsUpdateRoot> root;
-    std::unique_ptr<WzGsUpdateContext> context;
     std::unique_ptr<WzGsBlockReferenceNode> reference;
 };
 
