@@ -44,9 +44,11 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     // is not known, records as a plain entity.
     void update(WzGsUpdateContext& context, WzGsContainerNode* pParent, WzSiSpatialIndex* pIndex) override;
     // The block, drawn by the reference under its transform and traits,
-    // brought up to date in a plain list of the reference's own: the
-    // contents' world extents, largest lineweight index and view
-    // dependencies are answered.
+    // brought up to date through the implementation chosen for this pass (a
+    // shared definition under the reference's placement, or a plain list of
+    // its own, which also serves when sharing is given up): the contents'
+    // world extents, largest lineweight index and view dependencies, as
+    // they reached the reference while the call stood, are answered.
     void drawContents(WzGsUpdateContext& context, WzGiDrawable* pBlock, WzGeExtents3d& extents,
                       std::int32_t& lineweight, std::uint32_t& aware);
     // The block drawn for a cell of an array insert (the cell number, from
