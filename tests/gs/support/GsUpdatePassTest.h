@@ -2,7 +2,8 @@
 // A fixture for tests that update nodes in a pass of a view over a test
 // container: a model of the fixture's device, a view, the container, the
 // pass's root record and its update context, drawing with the test's
-// vectorizer. The pass ends (context, root, view, model) before the
+// vectorizer (and the test's container node, when it has one of its own:
+// it has the model's pointer pModel). The pass ends (context, root, view, model) before the
 // fixture's own tear-down.
 
 #include <memory>
@@ -14,7 +15,7 @@
 
 namespace gstest
 {
-template <class Vectorizer> class GsUpdatePassTest : public GsTest
+template <class Vectorizer, class Container = GsPassContainer> class GsUpdatePassTest : public GsTest
 {
 protected:
     void SetUp() override
@@ -41,7 +42,7 @@ protected:
 
     WzSmartPtr<GsRecordingView> view;
     WzGsBaseModelPtr model;
-    GsPassContainer container;
+    Container container;
     Vectorizer vect;
     std::unique_ptr<WzGsUpdateRoot> root;
     std::unique_ptr<WzGsUpdateContext> context;
