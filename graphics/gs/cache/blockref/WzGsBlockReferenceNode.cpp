@@ -375,8 +375,10 @@ struct WzGsBlockReferenceNode::ContentsCall : public RefCountImp
     // before keep it when a retry replaces it.
     WzSmartPtr<WzGsBlockReferenceNodeImpl> before;
     // The last attempt: a shared implementation that gave its recording
-    // up (nothing of it is delivered), else what it drew.
+    // up (nothing of it is delivered; kept for the retry), else what it
+    // drew.
     bool gaveUp = false;
+    WzSmartPtr<WzGsBlockReferenceNodeImpl> givenUp;
     struct Results
     {
         WzGeExtents3d extents;
@@ -494,6 +496,7 @@ void WzGsBlockReferenceNode::drawContentsInState(ContentsCall& call, WzGsBlockRe
     WzGsBaseModel* pModel = brModel(*this);
     call.retry = false;
     call.gaveUp = false;
+    call.givenUp = nullptr;
     call.attempt = ContentsCall::Results();
     if (!pModel || context.vectorizer().passAborted()) return;
     // The implementation stays while it draws, whatever the states' release
@@ -520,6 +523,7 @@ void WzGsBlockReferenceNode::drawContentsInState(ContentsCall& call, WzGsBlockRe
         static_cast<WzGsReferenceImpl&>(impl).update(context, *pModel, call.pBlock, extents, lineweight, aware);
     if (call.gaveUp)
     {
+        call.givenUp = held;
         inner.state().setShareable(false);
         return;
     }
@@ -553,14 +557,20 @@ void WzGsBlockReferenceNode::contentsDone(void* pCall, WzGsUpdateState& state)
 void WzGsBlockReferenceNode::retryContents(ContentsCall& call)
 {
     call.retry = false;
-    auto* pShared = m_impl && m_impl->isSharedReference() ? static_cast<WzGsSharedReferenceImpl*>(m_impl.get()) : nullptr;
-    // The block's entities asked where they stand, or nest so deep that
-    // where the reference stands decides how much of them is drawn: no
-    // placement can carry them over, and its references draw their own.
-    if (pShared && !pShared->lastUpdateYielded() && !pShared->aborted() && m_pBlockNode)
-        m_pBlockNode->setSharingDisabled(true);
-    // Contents drawn under this reference's transform are its own.
-    m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(wzGsNewImpl<WzGsReferenceImpl>());
+    {
+        // Let go before the contents are drawn again (and with it, once the
+        // node's implementation is replaced, its definition).
+        const WzSmartPtr<WzGsBlockReferenceNodeImpl> givenUp = std::move(call.givenUp);
+        auto* pShared =
+            givenUp && givenUp->isSharedReference() ? static_cast<WzGsSharedReferenceImpl*>(givenUp.get()) : nullptr;
+        // The block's entities asked where they stand, or nest so deep that
+        // where the reference stands decides how much of them is drawn: no
+        // placement can carry them over, and its references draw their own.
+        if (pShared && !pShared->lastUpdateYielded() && !pShared->aborted() && m_pBlockNode)
+            m_pBlockNode->setSharingDisabled(true);
+        // Contents drawn under this reference's transform are its own.
+        m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(wzGsNewImpl<WzGsReferenceImpl>());
+    }
     keepForOtherViews(call.before, call.viewIndex);
     // A plain implementation serves every view that draws from now on.
     m_plainImpl = nullptr;
