@@ -372,12 +372,13 @@ bool WzGsUpdateContext::addLayerNode(WzGsLayerNode* pNode)
 }
 
 WzGsChildStateScope::WzGsChildStateScope(WzGsUpdateContext& context, WzGsSharedReferenceImpl* pSharedReference,
-                                         void* pArgument, WzGsUpdateState::ReleaseFn release)
+                                         void* pArgument, WzGsUpdateState::ReleaseFn release, bool namesNoDrawable)
     : m_context(context),
       m_pPrevious(context.currentState()),
       m_state(WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context, pSharedReference))),
       m_exceptions(std::uncaught_exceptions())
 {
+    if (namesNoDrawable) m_state->takeParentDescriptor();
     m_state->addReleaseCallback(pArgument, release);
     m_context.setCurrentState(m_state.get(), true);
 }

@@ -166,12 +166,14 @@ private:
 // reference chain for pSharedReference, if any), with one release callback,
 // current for the scope's life and let go on every way out with the previous
 // state current again. A scope left by an exception leaves the state not
-// shareable: its release must not keep half a result.
+// shareable: its release must not keep half a result. namesNoDrawable: the
+// level only carries results up and takes its parent's descriptor
+// (WzGsUpdateState::takeParentDescriptor) before it becomes current.
 class WzGsChildStateScope
 {
 public:
     WzGsChildStateScope(WzGsUpdateContext& context, WzGsSharedReferenceImpl* pSharedReference, void* pArgument,
-                        WzGsUpdateState::ReleaseFn release);
+                        WzGsUpdateState::ReleaseFn release, bool namesNoDrawable = false);
     ~WzGsChildStateScope();
     WzGsChildStateScope(const WzGsChildStateScope&) = delete;
     WzGsChildStateScope& operator=(const WzGsChildStateScope&) = delete;

@@ -217,6 +217,20 @@ void WzGsUpdateState::setTraits(const WzGiSubEntityTraitsData* pTraits, const Wz
     }
 }
 
+void WzGsUpdateState::takeParentDescriptor() noexcept
+{
+    const WzGsUpdateState* pParent = m_pParent.get();
+    if (!pParent) return;
+    const WzGiDrawableDesc& from = pParent->m_descriptor;
+    m_descriptor.m_id = from.m_id;
+    m_descriptor.m_pDrawable = from.m_pDrawable;
+    m_descriptor.m_flags = from.m_flags;
+    m_descriptor.m_marker = from.m_marker;
+    m_descriptor.m_pParent = nullptr;
+    if (pParent->m_depth > 0)
+        m_descriptor.m_pParent = !from.m_id.isNull() ? from.m_pParent : const_cast<WzGiDrawableDesc*>(&from);
+}
+
 void WzGsUpdateState::onLastRelease()
 {
     // The last reference may go on any thread, wherever that thread's

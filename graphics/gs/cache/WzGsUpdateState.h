@@ -210,6 +210,13 @@ public:
     WzGiDrawableDesc& descriptor() noexcept { return m_descriptor; }
     const WzGiDrawableDesc& descriptor() const noexcept { return m_descriptor; }
 
+    // A level that stands for no drawable of its own (one that only
+    // carries results up): its descriptor becomes its parent's, linked as
+    // the constructor links one made for the parent's drawable, so the path
+    // of drawables, the selection marker and what tells a drawing inside
+    // the level from one at the parent's stay as they are at the parent.
+    void takeParentDescriptor() noexcept;
+
     // Traits in force when the level was entered (null when none were given).
     const WzGiSubEntityTraitsData* traits() const noexcept { return m_pTraits; }
     const WzGiSubEntityTraitsData* blockTraits() const noexcept { return m_pBlockTraits; }

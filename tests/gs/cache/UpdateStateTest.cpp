@@ -19,6 +19,7 @@
 #include "gs/support/GsCacheVectorizer.h"
 #include "gs/support/GsFixture.h"
 #include "gs/support/GsSharedReferences.h"
+#include "gs/support/GsUpdatePassTest.h"
 
 namespace gstest
 {
@@ -178,29 +179,9 @@ WzGeExtents3d box(double x0, double y0, double x1, double y1)
 }
 }  // namespace
 
-class UpdateContextTest : public GsTest
+class UpdateContextTest : public GsUpdatePassTest<GsCacheTestVectorizer, UpdateTestNode>
 {
 protected:
-    void SetUp() override
-    {
-        GsTest::SetUp();
-        const WzSmartPtr<WzGsModel> m = device->createModel();
-        model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
-        view = addView("v");
-        vect.pView = view.get();
-        container.setFlags(WzGsNode::kContainer);
-        container.pModel = model.get();
-        root = std::make_unique<WzGsUpdateRoot>(view.get(), &container);
-        context = std::make_unique<WzGsUpdateContext>(vect, *root);
-    }
-    void TearDown() override
-    {
-        context.reset();
-        root.reset();
-        view = nullptr;
-        model = nullptr;
-        GsTest::TearDown();
-    }
     UpdateTestNode child(const WzGeExtents3d& ext)
     {
         UpdateTestNode n;
@@ -208,13 +189,6 @@ protected:
         n.extents = ext;
         return n;
     }
-
-    WzSmartPtr<GsRecordingView> view;
-    WzGsBaseModelPtr model;
-    GsCacheTestVectorizer vect;
-    UpdateTestNode container;
-    std::unique_ptr<WzGsUpdateRoot> root;
-    std::unique_ptr<WzGsUpdateContext> context;
 };
 
 // The container node argument of updateChild: any non-null pointer means

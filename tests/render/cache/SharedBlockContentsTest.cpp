@@ -899,18 +899,25 @@ const WzGsBlockNode* sbcBlockNodeOf(const WzGsBaseModel& model, WzDbDatabase& db
     return nullptr;
 }
 
-// Whether the model-space insert at the position draws through a shared
-// reference.
-bool sbcDrawnShared(const WzGsBlockNode& block, const WzGePoint3d& position)
+// The node of the model-space insert of the block at the position (null,
+// a failure added, when none is there).
+const WzGsBlockReferenceNode* sbcReferenceAt(const WzGsBlockNode& block, const WzGePoint3d& position)
 {
     for (const WzGsBlockReferenceNode* p : block.references())
     {
         const WzDbObjectPtr object = p->persistentId().openOrThrow(WzDb::kForRead);
-        if (checkedCast<WzDbBlockReference>(object.get())->position().isEqualTo(position))
-            return p->impl() && p->impl()->isSharedReference();
+        if (checkedCast<WzDbBlockReference>(object.get())->position().isEqualTo(position)) return p;
     }
     ADD_FAILURE() << "no insert at " << position.x << ", " << position.y;
-    return false;
+    return nullptr;
+}
+
+// Whether the model-space insert at the position draws through a shared
+// reference.
+bool sbcDrawnShared(const WzGsBlockNode& block, const WzGePoint3d& position)
+{
+    const WzGsBlockReferenceNode* p = sbcReferenceAt(block, position);
+    return p && p->impl() && p->impl()->isSharedReference();
 }
 
 const auto sbcCulling = [](gstest::GsVectorView& v, std::uint32_t)
@@ -1087,6 +1094,43 @@ TEST_F(SharedBlockContentsTest, AnInsertAcrossTheViewRecordingFirstDrawsItsOwnAn
     ASSERT_EQ(pBlock->definitions().size(), 1u);
     EXPECT_EQ(pBlock->definitions().begin()->second->owner(), WzGsSharedReferenceImpl::kOwnedVisible);
     for (const SbcInsert& i : inserts) EXPECT_EQ(sbcDrawnShared(*pBlock, i.position), i.definition == 1) << i.what;
+}
+
+// An insert of "N" (a line and an insert of "S") whose line crosses the
+// view's lower edge while its "S" lies wholly inside, drawn first while the
+// view culls: its recording is given up and its contents are drawn again,
+// in the same drawing, through a list of its own below which nothing is
+// shared, so the insert of "S" inside it draws its own contents too. The
+// image is the plain inserts' one.
+TEST_F(SharedBlockContentsTest, AnInsertWhoseSharingWasGivenUpDrawsItsOwnContentsAllTheWayDown)
+{
+    const std::vector<SbcInsert> outer = {
+        {"across the lower edge, first", {0, -16.5, 0}, 0.0, {1, 1, 1}, 0},
+        {"inside", {0, 0, 0}, 0.0, {1, 1, 1}, 0},
+    };
+    SbcPair p = pairOf([&](WzDbDatabase& db, int) { sbcNestedDrawing(db, outer); });
+    ASSERT_TRUE(p.dbs[0]);
+    SbcShown alone = show(p.contexts[0].get(), false, sbcCulling);
+    SbcShown shared = show(p.contexts[1].get(), true, sbcCulling);
+    ASSERT_TRUE(alone.model && shared.model);
+    sbcExpectSame(alone.view->primitives(), shared.view->primitives());
+
+    const WzGsBlockNode* pOuter = sbcBlockNodeOf(*shared.model, *p.dbs[1], u"N");
+    ASSERT_TRUE(pOuter);
+    const WzGsBlockReferenceNode* pAcross = sbcReferenceAt(*pOuter, outer[0].position);
+    ASSERT_TRUE(pAcross && pAcross->impl());
+    EXPECT_FALSE(pAcross->impl()->isSharedReference());
+    int nested = 0;
+    std::uint32_t budget = 16;
+    for (const WzGsEntityNode* n = pAcross->impl()->firstEntity(); n && budget > 0; n = n->nextEntity(0), --budget)
+    {
+        const auto* pInner = n->isReference() ? dynamic_cast<const WzGsBlockReferenceNode*>(n) : nullptr;
+        if (!pInner) continue;
+        ++nested;
+        ASSERT_TRUE(pInner->impl());
+        EXPECT_FALSE(pInner->impl()->isSharedReference());
+    }
+    EXPECT_EQ(nested, 1);
 }
 
 // A block "N" holding a line and an insert of "S", inserted wholly inside

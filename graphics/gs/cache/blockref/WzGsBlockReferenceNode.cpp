@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "database/dbcontext/WzDbBaseDatabasePE.h"
@@ -327,18 +328,11 @@ void WzGsBlockReferenceNode::updateAttributeNode(WzGsUpdateContext& context, WzG
     }
 }
 
-void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawable* pBlock, WzGeExtents3d& extents,
-                                          std::int32_t& lineweight, std::uint32_t& aware)
+void WzGsBlockReferenceNode::fillContentsRequest(WzGsUpdateContext& context, WzGsSharedRefRequest& request,
+                                                 bool& sharingPermitted) const
 {
-    extents = WzGeExtents3d();
-    lineweight = 0;
-    aware = 0;
-    WzGsBaseModel* pModel = brModel(*this);
-    if (!pModel || !pBlock) return;
-    attachToBlock(pBlock);
     WzGsCacheVectorizer& vect = context.vectorizer();
     WzGiBaseVectorizer& gi = vect.giVectorizer();
-    WzGsSharedRefRequest request;
     request.vectorizerAcceptsShared = vect.acceptsSharedReferences();
     request.stateForbidsSharing =
         context.currentState() && (context.currentState()->flags() & WzGsUpdateState::kInherited1);
@@ -351,21 +345,91 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
     request.plotGeneration = gi.giContext().isPlotGeneration();
     request.pCullingObject = vect.cullingObject();
     request.pVectorizer = &vect;
+    WzGsBaseModel* pModel = brModel(*this);
     request.pModel = pModel;
+    request.viewIndex = brViewIndex(pModel, context.view());
     // A clip or section in effect lies in the world: one recording would be
     // cut where the first reference stands. (Workers of a multithreaded
     // regeneration share too: a definition records under its own lock.)
-    const bool sharingPermitted = !gi.modelToViewProc().isClipping() && !gi.modelToViewProc().isSectioning();
-    const std::uint32_t viewIndex = brViewIndex(pModel, context.view());
-    request.viewIndex = viewIndex;
+    sharingPermitted = !gi.modelToViewProc().isClipping() && !gi.modelToViewProc().isSectioning();
+}
+
+// One drawing of the block through the node's implementation. The outer
+// state holds it (a reference of its own, let go when that state goes), so
+// that what the states hand up reaches the node also when the outer state
+// outlives the call that opened it.
+struct WzGsBlockReferenceNode::ContentsCall : public RefCountImp
+{
+    ContentsCall(WzGsBlockReferenceNode& n, WzGsUpdateContext& c, WzGiDrawable* b, std::uint32_t v)
+        : node(n), pContext(&c), pBlock(b), viewIndex(v)
+    {
+    }
+    WzGsBlockReferenceNode& node;
+    // The outer state holds a reference (taken once it stands).
+    bool heldByOuter = false;
+    // The drawing's context and block while the call that opened the
+    // states stands (null after).
+    WzGsUpdateContext* pContext;
+    WzGiDrawable* pBlock;
+    std::uint32_t viewIndex;
+    // The implementation before this drawing chose one: views drawn
+    // before keep it when a retry replaces it.
+    WzSmartPtr<WzGsBlockReferenceNodeImpl> before;
+    // The last attempt: a shared implementation that gave its recording
+    // up (nothing of it is delivered; kept for the retry), else what it
+    // drew.
+    bool gaveUp = false;
+    WzSmartPtr<WzGsBlockReferenceNodeImpl> givenUp;
+    struct Results
+    {
+        WzGeExtents3d extents;
+        std::int32_t lineweight = 0;
+        std::uint32_t aware = 0;
+        void add(const Results& r)
+        {
+            if (r.extents.isValidExtents())
+            {
+                if (extents.isValidExtents())
+                    extents.addExtents(r.extents);
+                else
+                    extents = r.extents;
+            }
+            lineweight = std::max(lineweight, r.lineweight);
+            aware |= r.aware;
+        }
+    };
+    Results attempt;
+    // The inner state found the attempt given up: the contents are drawn
+    // again through a plain list.
+    bool retry = false;
+    // What the outer state delivers: answered when the call ends, and
+    // what reaches it later.
+    Results kept;
+    // Something reached the outer level after the call ended (results, or
+    // an attempt given up that nobody draws again).
+    bool late = false;
+};
+
+void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawable* pBlock, WzGeExtents3d& extents,
+                                          std::int32_t& lineweight, std::uint32_t& aware)
+{
+    extents = WzGeExtents3d();
+    lineweight = 0;
+    aware = 0;
+    WzGsBaseModel* pModel = brModel(*this);
+    if (!pModel || !pBlock) return;
+    attachToBlock(pBlock);
+    WzGsSharedRefRequest request;
+    bool sharingPermitted = false;
+    fillContentsRequest(context, request, sharingPermitted);
+    const std::uint32_t viewIndex = request.viewIndex;
     if (!passMayShare(sharingPermitted, request) && m_impl && m_impl->isSharedReference())
     {
         // This view may not play the shared recording (a perspective, a
         // clip, a highlight, a worker); the views that may keep it.
         if (!m_plainImpl) m_plainImpl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(wzGsNewImpl<WzGsReferenceImpl>());
         setViewContents(viewIndex, m_plainImpl.get());
-        drawContentsInto(context, pBlock, *static_cast<WzGsReferenceImpl*>(m_plainImpl.get()), extents, lineweight,
-                         aware);
+        drawContentsWithFallback(context, pBlock, *m_plainImpl, true, extents, lineweight, aware);
         return;
     }
     setViewContents(viewIndex, nullptr);
@@ -382,35 +446,199 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
         pImpl = ensureImpl(sharingPermitted, request);
     }
     keepForOtherViews(before, viewIndex);
-    if (pImpl->isSharedReference())
-    {
-        auto* pShared = static_cast<WzGsSharedReferenceImpl*>(pImpl);
-        pShared->update(context, *pModel, pBlock, extents, lineweight, aware);
-        // A recording its chain gave up (parts of it culled) holds nothing
-        // another reference may play: this one draws its own.
-        if (!pShared->lastUpdateYielded() && !pShared->aborted())
-        {
-            if (!pShared->lastPlacementSensitive() && !pShared->lastNestedTooDeep()) return;
-            // The block's entities asked where they stand, or nest so deep
-            // that where the reference stands decides how much of them is
-            // drawn: no placement can carry them over, and its references
-            // draw their own.
-            if (m_pBlockNode) m_pBlockNode->setSharingDisabled(true);
-        }
-        extents = WzGeExtents3d();
-        lineweight = 0;
-        aware = 0;
-    }
-    if (pImpl->isSharedReference() || pImpl->isSharedDefinition())
+    if (pImpl->isSharedDefinition())
     {
         // Contents drawn under this reference's transform are its own.
         m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(wzGsNewImpl<WzGsReferenceImpl>());
         pImpl = m_impl.get();
+        keepForOtherViews(before, viewIndex);
     }
-    keepForOtherViews(before, viewIndex);
+    // A plain implementation serves every view that draws from now on.
+    if (!pImpl->isSharedReference()) m_plainImpl = nullptr;
+    drawContentsWithFallback(context, pBlock, *pImpl, true, extents, lineweight, aware, &before);
+}
+
+void WzGsBlockReferenceNode::drawContentsWithFallback(WzGsUpdateContext& context, WzGiDrawable* pBlock,
+                                                      WzGsBlockReferenceNodeImpl& impl, bool sharing,
+                                                      WzGeExtents3d& extents, std::int32_t& lineweight,
+                                                      std::uint32_t& aware,
+                                                      const WzSmartPtr<WzGsBlockReferenceNodeImpl>* pBefore)
+{
+    extents = WzGeExtents3d();
+    lineweight = 0;
+    aware = 0;
+    if (!brModel(*this) || !pBlock) return;
+    auto call =
+        WzGsRefPtr<ContentsCall>::adopt(new ContentsCall(*this, context, pBlock, brViewIndex(brModel(*this), context.view())));
+    call->before = pBefore ? *pBefore : m_impl;
+    {
+        WzGsChildStateScope outer(context, nullptr, call.get(), &mergeContents, true);
+        // The outer state's own hold of the call, let go by its release.
+        call->addRef();
+        call->heldByOuter = true;
+        outer.state().setRetryHook(call.get(), &retryContentsHook);
+        drawContentsInState(*call, impl, sharing);
+        if (call->retry) retryContents(*call);
+    }
+    // What reached the outer level is answered (its release has run, or
+    // it is held on by work still to come); what it gets later goes to the
+    // node by that release.
+    call->pContext = nullptr;
+    call->pBlock = nullptr;
+    const ContentsCall::Results answered = std::exchange(call->kept, ContentsCall::Results());
+    extents = answered.extents;
+    lineweight = answered.lineweight;
+    aware = answered.aware;
+}
+
+void WzGsBlockReferenceNode::drawContentsInState(ContentsCall& call, WzGsBlockReferenceNodeImpl& impl, bool sharing)
+{
+    WzGsUpdateContext& context = *call.pContext;
+    WzGsBaseModel* pModel = brModel(*this);
+    call.retry = false;
+    call.gaveUp = false;
+    call.givenUp = nullptr;
+    call.attempt = ContentsCall::Results();
+    if (!pModel || context.vectorizer().passAborted()) return;
+    // The implementation stays while it draws, whatever the states' release
+    // does with the node's.
+    const WzSmartPtr<WzGsBlockReferenceNodeImpl> held(&impl);
+    WzGsChildStateScope inner(context, nullptr, &call, &contentsDone, true);
+    if (!sharing) inner.state().setFlags(WzGsUpdateState::kInherited1, true);
+    WzGeExtents3d extents;
+    std::int32_t lineweight = 0;
+    std::uint32_t aware = 0;
+    if (impl.isSharedReference())
+    {
+        auto& shared = static_cast<WzGsSharedReferenceImpl&>(impl);
+        shared.update(context, *pModel, call.pBlock, extents, lineweight, aware);
+        // A recording its chain gave up (parts of it culled), or one that
+        // another worker's build waits on, holds nothing another reference
+        // may play; so does one whose entities asked where they stand or
+        // nest so deep that where the reference stands decides how much of
+        // them is drawn.
+        call.gaveUp = shared.lastUpdateYielded() || shared.aborted() || shared.lastPlacementSensitive() ||
+                      shared.lastNestedTooDeep();
+    }
+    else if (!impl.isSharedDefinition())
+        static_cast<WzGsReferenceImpl&>(impl).update(context, *pModel, call.pBlock, extents, lineweight, aware);
+    if (call.gaveUp)
+    {
+        call.givenUp = held;
+        inner.state().setShareable(false);
+        return;
+    }
+    call.attempt = {extents, lineweight, aware};
+    if (WzGsUpdateState* pState = context.currentState()) context.flushInto(*pState);
+}
+
+void WzGsBlockReferenceNode::contentsDone(void* pCall, WzGsUpdateState& state)
+{
+    auto& call = *static_cast<ContentsCall*>(pCall);
+    WzGsUpdateState* pOuter = state.parent();
+    // What nested levels handed this state belongs to the reference's level
+    // as it did before the contents had states of their own.
+    if (pOuter) pOuter->mergeResults(state.extents(), state.maxLineweightIndex(), state.awareFlags());
+    if (!call.pContext) call.late = true;
+    if (call.gaveUp)
+    {
+        // Drawn again through a plain list once this state has gone (a
+        // drawing does not start inside a release).
+        call.retry = true;
+        return;
+    }
+    // The outer state starts shareable; a first attempt whose contents were
+    // not shareable leaves it so.
+    if (!state.isShareable() && pOuter) pOuter->setShareable(false);
+    // The node's recording shows what the contents drew, kept for a shared
+    // definition or not: the results go on in either case.
+    call.kept.add(call.attempt);
+}
+
+void WzGsBlockReferenceNode::retryContents(ContentsCall& call)
+{
+    call.retry = false;
+    {
+        // Let go before the contents are drawn again (and with it, once the
+        // node's implementation is replaced, its definition).
+        const WzSmartPtr<WzGsBlockReferenceNodeImpl> givenUp = std::move(call.givenUp);
+        auto* pShared =
+            givenUp && givenUp->isSharedReference() ? static_cast<WzGsSharedReferenceImpl*>(givenUp.get()) : nullptr;
+        // The block's entities asked where they stand, or nest so deep that
+        // where the reference stands decides how much of them is drawn: no
+        // placement can carry them over, and its references draw their own.
+        if (pShared && !pShared->lastUpdateYielded() && !pShared->aborted() && m_pBlockNode)
+            m_pBlockNode->setSharingDisabled(true);
+        // Contents drawn under this reference's transform are its own.
+        m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(wzGsNewImpl<WzGsReferenceImpl>());
+    }
+    keepForOtherViews(call.before, call.viewIndex);
     // A plain implementation serves every view that draws from now on.
     m_plainImpl = nullptr;
-    drawContentsInto(context, pBlock, *static_cast<WzGsReferenceImpl*>(pImpl), extents, lineweight, aware);
+    drawContentsInState(call, *m_impl, false);
+}
+
+void WzGsBlockReferenceNode::mergeContents(void* pCall, WzGsUpdateState& state)
+{
+    auto& call = *static_cast<ContentsCall*>(pCall);
+    struct Release
+    {
+        ContentsCall& call;
+        ~Release()
+        {
+            if (std::exchange(call.heldByOuter, false)) call.release();
+        }
+    } release{call};
+    if (WzGsUpdateState* pParent = state.parent())
+    {
+        pParent->mergeResults(state.extents(), state.maxLineweightIndex(), state.awareFlags());
+        if (!state.isShareable()) pParent->setShareable(false);
+    }
+    // While the call stands it answers the results: the node's recording,
+    // still open, takes them in.
+    if (call.pContext || !call.late) return;
+    // Handed up after the node's recording ended: the parent level covers
+    // what the contents cover and depends on what they depend on, so does
+    // the view's word, and the node draws anew for the view, since its
+    // recording, its extents and its entry in the container's index lack
+    // what the contents drew (or an attempt given up was not drawn again).
+    if (WzGsUpdateState* pParent = state.parent())
+        pParent->mergeResults(call.kept.extents, std::uint32_t(std::max(call.kept.lineweight, 0)), call.kept.aware);
+    WzGsAwareFlagsArray& word = call.node.m_aware;
+    const std::uint32_t v = call.viewIndex;
+    word.setAwareFlags(v, (word.isUnset(v) ? 0u : word.awareFlags(v)) | call.kept.aware);
+    word.setValid(false, v);
+}
+
+void WzGsBlockReferenceNode::retryContentsHook(void* pCall, WzGsUpdateState& state)
+{
+    auto& call = *static_cast<ContentsCall*>(pCall);
+    WzGsBlockReferenceNode& node = call.node;
+    // Run by a worker that stands in the outer state: its own context.
+    WzGsUpdateContext* pContext = state.root() ? state.root()->callerContext() : nullptr;
+    if (!pContext || pContext->currentState() != &state || !node.m_pBlockNode) return;
+    const WzGiDrawablePtr pBlock = node.m_pBlockNode->underlyingDrawable();
+    if (!pBlock) return;
+    WzGsSharedRefRequest request;
+    bool sharingPermitted = false;
+    node.fillContentsRequest(*pContext, request, sharingPermitted);
+    call.before = node.m_impl;
+    WzGsBlockReferenceNodeImpl* pImpl = node.ensureImpl(sharingPermitted, request);
+    call.pContext = pContext;
+    call.pBlock = pBlock.get();
+    struct Back
+    {
+        ContentsCall& call;
+        ~Back()
+        {
+            // Drawn after the node's own drawing ended: delivered late.
+            call.pContext = nullptr;
+            call.pBlock = nullptr;
+            call.late = true;
+        }
+    } back{call};
+    node.drawContentsInState(call, *pImpl, true);
+    if (call.retry) node.retryContents(call);
 }
 
 void WzGsBlockReferenceNode::setViewContents(std::uint32_t viewIndex, WzGsBlockReferenceNodeImpl* pContents)
@@ -486,13 +714,6 @@ void WzGsBlockReferenceNode::attachToBlock(WzGiDrawable* pBlock)
     }
     if (pBlockNode && pBlockNode->nodeType() == WzGsNode::kBlockNode)
         attachToBlockNode(static_cast<WzGsBlockNode*>(pBlockNode));
-}
-
-void WzGsBlockReferenceNode::drawContentsInto(WzGsUpdateContext& context, WzGiDrawable* pBlock,
-                                              WzGsReferenceImpl& impl, WzGeExtents3d& extents,
-                                              std::int32_t& lineweight, std::uint32_t& aware)
-{
-    if (WzGsBaseModel* pModel = brModel(*this)) impl.update(context, *pModel, pBlock, extents, lineweight, aware);
 }
 
 WzGsBlockReferenceNode::WzGsBlockReferenceNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawable, bool attach)

@@ -18,6 +18,7 @@ class WzGsBlockNode;
 class WzGsCacheVectorizer;
 class WzGsReferenceImpl;
 class WzGsSelectContext;
+class WzGsUpdateState;
 class WzSiSelectVisitor;
 
 class WzGsBlockReferenceNode : public WzGsEntityNode
@@ -43,9 +44,11 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     // is not known, records as a plain entity.
     void update(WzGsUpdateContext& context, WzGsContainerNode* pParent, WzSiSpatialIndex* pIndex) override;
     // The block, drawn by the reference under its transform and traits,
-    // brought up to date in a plain list of the reference's own: the
-    // contents' world extents, largest lineweight index and view
-    // dependencies are answered.
+    // brought up to date through the implementation chosen for this pass (a
+    // shared definition under the reference's placement, or a plain list of
+    // its own, which also serves when sharing is given up): the contents'
+    // world extents, largest lineweight index and view dependencies, as
+    // they reached the reference while the call stood, are answered.
     void drawContents(WzGsUpdateContext& context, WzGiDrawable* pBlock, WzGeExtents3d& extents,
                       std::int32_t& lineweight, std::uint32_t& aware);
     // The block drawn for a cell of an array insert (the cell number, from
@@ -210,9 +213,21 @@ protected:
     WzGsEntityNode*& firstAttributeRef() noexcept { return m_pFirstAttribute; }
     // Registers with the node of the block drawn (when it has one).
     void attachToBlock(WzGiDrawable* pBlock);
-    // Brings a plain list up to date with the block drawn.
-    void drawContentsInto(WzGsUpdateContext& context, WzGiDrawable* pBlock, WzGsReferenceImpl& impl,
-                          WzGeExtents3d& extents, std::int32_t& lineweight, std::uint32_t& aware);
+    // The contents drawn through the implementation inside two nested
+    // update states: the inner one gathers what the implementation drew
+    // and passes it to the outer one when it goes; the outer one delivers
+    // it to this node when it goes (into the answers while this call still
+    // stands, else into the node's word for the view and the parent
+    // state). A shared implementation that gave its recording up has the
+    // contents drawn again, at once, through a plain list of the node's own
+    // under an inner state that permits no sharing below it. sharing false:
+    // that state from the start. pBefore: the implementation before this
+    // drawing chose one, which the views drawn before keep when a retry
+    // replaces it (null: the current one).
+    void drawContentsWithFallback(WzGsUpdateContext& context, WzGiDrawable* pBlock,
+                                  WzGsBlockReferenceNodeImpl& impl, bool sharing, WzGeExtents3d& extents,
+                                  std::int32_t& lineweight, std::uint32_t& aware,
+                                  const WzSmartPtr<WzGsBlockReferenceNodeImpl>* pBefore = nullptr);
     // The attributes drawn next are matched with the chain of that head.
     void pointAttributeCursorAt(WzGsEntityNode** ppHead) noexcept;
     // A chain below the marker: shown (highlighted by the vectorizer's
@@ -229,6 +244,22 @@ protected:
                         const WzGeMatrix3d* pPlacement = nullptr);
 
 private:
+    struct ContentsCall;
+    // What a pass asks of the implementation it chooses (sharing permitted
+    // by the pass itself: no clip or section in effect).
+    void fillContentsRequest(WzGsUpdateContext& context, WzGsSharedRefRequest& request, bool& sharingPermitted) const;
+    // One attempt: the inner state around the implementation's update.
+    void drawContentsInState(ContentsCall& call, WzGsBlockReferenceNodeImpl& impl, bool sharing);
+    // The shared implementation gave its recording up: a plain list of
+    // the node's own draws the contents in the same drawing.
+    void retryContents(ContentsCall& call);
+    // Release callbacks of the outer and the inner state, and the outer
+    // state's retry hook (the contents drawn again under it when a worker
+    // takes it alone).
+    static void mergeContents(void* pCall, WzGsUpdateState& state);
+    static void contentsDone(void* pCall, WzGsUpdateState& state);
+    static void retryContentsHook(void* pCall, WzGsUpdateState& state);
+
     WzGsAwareFlagsArray m_aware;
     WzGsEntityNode* m_pFirstAttribute = nullptr;
     WzGsEntityNode** m_ppAttributeHead = &m_pFirstAttribute;

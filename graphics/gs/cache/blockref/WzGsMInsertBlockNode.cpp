@@ -177,7 +177,7 @@ void WzGsMInsertBlockNode::drawCellContents(WzGsUpdateContext& context, WzGiDraw
     }
     attachToBlock(pBlock);
     Cell& c = cellAt(cell);
-    drawContentsInto(context, pBlock, *static_cast<WzGsReferenceImpl*>(c.impl.get()), extents, lineweight, aware);
+    drawContentsWithFallback(context, pBlock, *c.impl, true, extents, lineweight, aware);
 }
 
 bool WzGsMInsertBlockNode::attributesOfCell(WzGsUpdateContext& context, std::int64_t cell, bool perCell)

@@ -229,17 +229,8 @@ void WzGsReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model,
         }
         std::uint32_t nodeAware = 0;
         WzGsWorldDrawRegenUpdate::dependenciesInView(*p, viewIndex, nodeAware);
-        if (dropping && p->isEmpty() && !(nodeAware & kRiAwareEveryUpdate) &&
-            !riOnFrozenLayer(*p, context.view(), viewIndex) && (!pMt || pMt->retireNode(p)))
+        if (dropping && dropIfEmpty(pKept, p, context.view(), viewIndex, nodeAware, pMt))
         {
-            unlinkAfter(pKept, p);
-            m_droppedAwareness |= nodeAware;
-            m_flags |= kNodesDropped;
-            if (!pMt)
-            {
-                p->destroy();
-                delete p;
-            }
             p = pNext;
             continue;
         }
@@ -254,6 +245,70 @@ void WzGsReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model,
     }
     // What the dropped entities depended on still counts for the owner.
     aware |= m_droppedAwareness;
+}
+
+bool WzGsReferenceImpl::dropIfEmpty(WzGsEntityNode* pKept, WzGsEntityNode* pNode, WzGsViewImpl* pView,
+                                    std::uint32_t viewIndex, std::uint32_t nodeAware, WzGsMtContext* pMt)
+{
+    if (!pNode->isEmpty() || (nodeAware & kRiAwareEveryUpdate) || riOnFrozenLayer(*pNode, pView, viewIndex) ||
+        (pMt && !pMt->retireNode(pNode)))
+        return false;
+    unlinkAfter(pKept, pNode);
+    m_droppedAwareness |= nodeAware;
+    m_flags |= kNodesDropped;
+    if (!pMt)
+    {
+        pNode->destroy();
+        delete pNode;
+    }
+    return true;
+}
+
+void WzGsReferenceImpl::plainFinaliser(void* pImpl, WzGsUpdateState& state)
+{
+    auto& self = *static_cast<WzGsReferenceImpl*>(pImpl);
+    WzGsUpdateRoot* pRoot = state.root();
+    if (!pRoot) return;
+    WzGsUpdateContext* pContext = pRoot->callerContext();
+    if (state.isShareable() && pRoot->isLastViewport())
+    {
+        if (self.m_flags & kListIncomplete)
+        {
+            // The next update walks the block again: what was dropped
+            // before no longer needs standing for.
+            self.m_flags &= ~std::uint32_t(kNodesDropped);
+            self.m_droppedAwareness = 0;
+        }
+        else if (self.m_pFirst)
+        {
+            auto* pModel = dynamic_cast<WzGsBaseModel*>(self.m_pFirst->model());
+            WzGsViewImpl* pView = pRoot->view();
+            const std::uint32_t viewIndex = pView && pModel ? pView->viewportIndexFor(pModel) : 0;
+            WzGsMtContext* const pMt = pRoot->mtContext();
+            WzGsEntityNode* pKept = nullptr;
+            std::uint32_t budget = self.m_entityCount;
+            try
+            {
+                for (WzGsEntityNode* p = self.m_pFirst; p && budget > 0; --budget)
+                {
+                    if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
+                    WzGsEntityNode* pNext = p->nextEntity(0);
+                    std::uint32_t nodeAware = 0;
+                    WzGsWorldDrawRegenUpdate::dependenciesInView(*p, viewIndex, nodeAware);
+                    if (!self.dropIfEmpty(pKept, p, pView, viewIndex, nodeAware, pMt)) pKept = p;
+                    p = pNext;
+                }
+            }
+            catch (const WzError& error)
+            {
+                // A damaged list: what it holds beyond stays listed (a
+                // release passes on no failure).
+                if (pContext) pContext->vectorizer().reportDrawableError(WzDbObjectId(), error);
+            }
+        }
+    }
+    if (pContext)
+        if (WzGsUpdateState* pCurrent = pContext->currentState()) pContext->flushInto(*pCurrent);
 }
 
 void WzGsReferenceImpl::unlinkAfter(WzGsEntityNode* pPrevious, WzGsEntityNode* pNode)

@@ -11,7 +11,9 @@
 class WzGiDrawable;
 class WzGsBaseModel;
 class WzGsCacheVectorizer;
+class WzGsMtContext;
 class WzGsUpdateContext;
+class WzGsUpdateState;
 
 class WzGsReferenceImpl : public WzGsBlockReferenceNodeImpl
 {
@@ -71,8 +73,24 @@ public:
     std::uint32_t droppedAwareness() const noexcept { return m_droppedAwareness; }
     void addDroppedAwareness(std::uint32_t aware) noexcept { m_droppedAwareness |= aware; }
 
+    // The release callback of the state a list's nodes are handed out
+    // under (the argument: this implementation, kept by whoever registers
+    // it until the state goes). In a shareable pass for the last viewport
+    // that shows the container, a list marked incomplete keeps only that
+    // mark (the next update walks the block again, so the dropped nodes'
+    // dependencies go); otherwise the nodes left empty are dropped as the
+    // update drops them, without updating them again. Then what the owning
+    // context gathered goes into its current state. Throws nothing.
+    static void plainFinaliser(void* pImpl, WzGsUpdateState& state);
+
 private:
     friend class WzGsWorldDrawRegen;
+    // Takes the node (after pKept, null: first) out of the list when it is
+    // empty, not drawn on every update and on no frozen layer, its
+    // dependencies standing for it; while workers run it is retired for
+    // the calling thread to delete. Whether it went.
+    bool dropIfEmpty(WzGsEntityNode* pKept, WzGsEntityNode* pNode, WzGsViewImpl* pView, std::uint32_t viewIndex,
+                     std::uint32_t nodeAware, WzGsMtContext* pMt);
     // Takes the node out of the list (and the index); pPrevious is the node
     // before it (null: it is the first).
     void unlinkAfter(WzGsEntityNode* pPrevious, WzGsEntityNode* pNode);

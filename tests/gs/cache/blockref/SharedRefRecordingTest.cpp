@@ -28,7 +28,7 @@
 #include "gs/support/GsCacheVectorizer.h"
 #include "gs/support/GsFixture.h"
 #include "gs/support/GsNodeDrawable.h"
-#include "gs/support/GsPassContainer.h"
+#include "gs/support/GsUpdatePassTest.h"
 #include "runtime/errors/WzError.h"
 
 namespace gstest
@@ -63,32 +63,16 @@ public:
     WzGeExtents3d measuredBox;
 };
 
-class SharedRefRecordingTest : public GsTest
+class SharedRefRecordingTest : public GsUpdatePassTest<SrfVectorizer>
 {
 protected:
     void SetUp() override
     {
-        GsTest::SetUp();
-        const WzSmartPtr<WzGsModel> m = device->createModel();
-        model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
-        ASSERT_TRUE(model);
-        view = addView("v");
-        vect.pView = view.get();
-        container.setFlags(WzGsNode::kContainer);
-        container.pModel = model.get();
-        root = std::make_unique<WzGsUpdateRoot>(view.get(), &container);
-        context = std::make_unique<WzGsUpdateContext>(vect, *root);
+        GsUpdatePassTest::SetUp();
+        if (HasFatalFailure()) return;
         WzGsNode* pNode = model->createNode(WzGsBaseModel::kBlockNode, &block, true);
         ASSERT_TRUE(pNode && pNode->nodeType() == WzGsNode::kBlockNode);
         blockNode = static_cast<WzGsBlockNode*>(pNode);
-    }
-    void TearDown() override
-    {
-        context.reset();
-        root.reset();
-        view = nullptr;
-        model = nullptr;
-        GsTest::TearDown();
     }
     // A reference of the block turned a quarter about z and moved.
     WzSmartPtr<WzGsSharedReferenceImpl> reference(const WzGePoint3d& at)
@@ -124,12 +108,6 @@ protected:
 
     WzStaticRxObject<GsNodeDrawable> block;
     WzGiSubEntityTraitsData traits;
-    WzSmartPtr<GsRecordingView> view;
-    WzGsBaseModelPtr model;
-    GsPassContainer container;
-    SrfVectorizer vect;
-    std::unique_ptr<WzGsUpdateRoot> root;
-    std::unique_ptr<WzGsUpdateContext> context;
     WzGsBlockNode* blockNode = nullptr;
 };
 

@@ -1,0 +1,289 @@
+// A block reference's contents reach the reference through two nested
+// update states: the inner one gathers what the implementation drew, the
+// outer one delivers it to the reference when it goes. While the drawing
+// stands the reference's answers take it; what a state hands up after the
+// drawing ended marks the reference for a new drawing of the view. And the
+// release callback of the state a plain list hands its nodes out under.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "gi/WzGiDrawable.h"
+#include "gi/gsinterface/WzGsNode.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/cache/WzGsUpdateState.h"
+#include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
+#include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
+#include "gs/support/GsCacheVectorizer.h"
+#include "gs/support/GsNodeDrawable.h"
+#include "gs/support/GsUpdatePassTest.h"
+
+namespace gstest
+{
+namespace
+{
+// A node of a plain list that is empty or not, as the test says.
+class BcdListNode : public WzGsEntityNode
+{
+public:
+    BcdListNode(WzGsBaseModel* pModel, bool empty) : WzGsEntityNode(pModel, nullptr, false), m_empty(empty) {}
+    bool isEmpty() const override { return m_empty; }
+
+private:
+    bool m_empty;
+};
+
+// An entity of the block with a box of its own.
+class BcdEntity : public GsNodeDrawable
+{
+public:
+    WzResult bounds(WzGeExtents3d& extents) const override
+    {
+        extents = box;
+        return eOk;
+    }
+    WzGeExtents3d box;
+};
+
+// Every state made current is written down as it stood then; the first
+// one at the depth asked for (below the pass's root) is held on.
+struct BcdSeen
+{
+    WzGsUpdateState* pState;
+    std::uint32_t depth;
+    WzGsUpdateState* pParent;
+    bool hasRetryHook;
+    bool parentHasRetryHook;
+    const WzGiDrawable* pDescDrawable;
+    const WzGiDrawableDesc* pDescParent;
+};
+class BcdVectorizer : public GsCacheTestVectorizer
+{
+public:
+    void setCurrentUpdateState(WzGsUpdateState* pState) override
+    {
+        GsCacheTestVectorizer::setCurrentUpdateState(pState);
+        if (!pState) return;
+        WzGsUpdateState* pParent = pState->parent();
+        seen.push_back({pState, pState->depth(), pParent, pState->retryHook().second != nullptr,
+                        pParent && pParent->retryHook().second != nullptr, pState->descriptor().m_pDrawable,
+                        pState->descriptor().m_pParent});
+        if (holdDepth != 0 && pState->depth() == holdDepth && !held) held = WzGsUpdateStatePtr(pState);
+    }
+    std::vector<BcdSeen> seen;
+    std::uint32_t holdDepth = 0;
+    WzGsUpdateStatePtr held;
+};
+}  // namespace
+
+class BlockContentsDeliveryTest : public GsUpdatePassTest<BcdVectorizer>
+{
+protected:
+    void SetUp() override
+    {
+        GsUpdatePassTest::SetUp();
+        if (HasFatalFailure()) return;
+        block.children.clear();
+        for (int k = 0; k < 2; ++k)
+        {
+            entities[k].box = WzGeExtents3d({1.5 * k, -0.5, 0}, {1.5 * k + 1, 2.0 - k, 0.25});
+            block.children.push_back(&entities[k]);
+        }
+        reference = std::make_unique<WzGsBlockReferenceNode>(model.get(), &refDrawable, false);
+    }
+    void TearDown() override
+    {
+        vect.held.reset();
+        reference.reset();
+        GsUpdatePassTest::TearDown();
+    }
+    struct Answer
+    {
+        WzGeExtents3d extents;
+        std::int32_t lineweight = -1;
+        std::uint32_t aware = 0xDEAD;
+    };
+    Answer draw()
+    {
+        Answer a;
+        reference->drawContents(*context, &block, a.extents, a.lineweight, a.aware);
+        return a;
+    }
+
+    WzStaticRxObject<GsNodeDrawable> refDrawable;
+    WzStaticRxObject<GsNodeDrawable> block;
+    WzStaticRxObject<BcdEntity> entities[2];
+    std::unique_ptr<WzGsBlockReferenceNode> reference;
+};
+
+bool bcdSameBox(const WzGeExtents3d& a, const WzGeExtents3d& b)
+{
+    return a.isValidExtents() && b.isValidExtents() && a.minPoint().isEqualTo(b.minPoint()) &&
+           a.maxPoint().isEqualTo(b.maxPoint());
+}
+
+// The reference stands on the vectorizer's stack while its block draws; the
+// two levels opened for the contents name no drawable (they take the
+// level's they open under), the inner one under the outer, which alone has
+// the retry hook. The answer is what the contents cover; the level the
+// reference is drawn at receives nothing of it straight (the reference's
+// own recording brings it up), and is current again afterwards.
+TEST_F(BlockContentsDeliveryTest, TheContentsReachTheReferenceThroughTwoLevelsThatNameNoDrawable)
+{
+    WzGsUpdateState* pRoot = context->currentState();
+    WzGiDrawableDesc*& head = vect.drawableDescHead();
+    WzGiDrawableDesc drawn;
+    drawn.m_pDrawable = &refDrawable;
+    drawn.m_pParent = head;
+    head = &drawn;
+    vect.seen.clear();
+    const Answer a = draw();
+    head = drawn.m_pParent;
+
+    ASSERT_EQ(vect.seen.size(), 4u);
+    const std::uint32_t depths[] = {1, 2, 1, 0};
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(vect.seen[k].depth, depths[k]) << k;
+    const BcdSeen& outer = vect.seen[0];
+    const BcdSeen& inner = vect.seen[1];
+    EXPECT_EQ(outer.pParent, pRoot);
+    EXPECT_EQ(inner.pParent, outer.pState);
+    EXPECT_TRUE(inner.parentHasRetryHook);
+    EXPECT_FALSE(inner.hasRetryHook);
+    // The inner level's descriptor leads into the outer one's, which leads
+    // nowhere: no drawable on the way.
+    EXPECT_EQ(outer.pDescDrawable, nullptr);
+    EXPECT_EQ(outer.pDescParent, nullptr);
+    EXPECT_EQ(inner.pDescDrawable, nullptr);
+    EXPECT_EQ(inner.pDescParent, &outer.pState->descriptor());
+    EXPECT_EQ(vect.seen[3].pState, pRoot);
+    EXPECT_EQ(context->currentState(), pRoot);
+
+    EXPECT_TRUE(bcdSameBox(a.extents, WzGeExtents3d({0, -0.5, 0}, {2.5, 2, 0.25})));
+    EXPECT_EQ(a.lineweight, 0);
+    EXPECT_EQ(a.aware, 0u);
+    EXPECT_FALSE(pRoot->extents().isValidExtents());
+    const auto* pImpl = dynamic_cast<const WzGsReferenceImpl*>(reference->impl());
+    ASSERT_NE(pImpl, nullptr);
+    EXPECT_EQ(pImpl->entityCount(), 2u);
+}
+
+// A level held on past the drawing (as work handed to another thread holds
+// it): what reached the outer level while the drawing stood is answered
+// and the reference stays valid for the view; what reaches it later goes to
+// the level the reference was drawn at and marks the reference for a new
+// drawing of the view, its word keeping what it depended on. The outer
+// level's retry hook, run by a thread standing in it, draws the contents
+// again, and they too are delivered late.
+TEST_F(BlockContentsDeliveryTest, WhatReachesTheOuterLevelAfterTheDrawingMarksTheReferenceForANewDrawing)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t holdDepth;
+        bool retried;
+        bool answered;
+        bool validAfter;
+    };
+    const Case cases[] = {
+        {"outer held", 1, false, true, true},
+        {"inner held", 2, false, false, false},
+        {"outer held and retried by its hook", 1, true, true, false},
+    };
+    const WzGeExtents3d all({0, -0.5, 0}, {2.5, 2, 0.25});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (&c != &cases[0])
+        {
+            TearDown();
+            SetUp();
+        }
+        const std::uint32_t v = context->viewIndexOfModel(model.get());
+        reference->setReferenceAwareFlags(v, 0x4);
+        reference->setValid(true, v);
+        WzGsUpdateState* pRoot = context->currentState();
+        vect.holdDepth = c.holdDepth;
+        const Answer a = draw();
+        ASSERT_TRUE(vect.held);
+        EXPECT_EQ(a.extents.isValidExtents(), c.answered);
+        if (c.answered) EXPECT_TRUE(bcdSameBox(a.extents, all));
+        EXPECT_EQ(context->currentState(), pRoot);
+        EXPECT_TRUE(reference->isValid(v));
+        if (c.retried)
+        {
+            const auto* pBefore = dynamic_cast<const WzGsReferenceImpl*>(reference->impl());
+            ASSERT_NE(pBefore, nullptr);
+            const std::uint32_t listed = pBefore->entityCount();
+            WzGsUpdateState& outer = *vect.held;
+            context->setCurrentState(&outer, false);
+            outer.retryHook().second(outer.retryHook().first, outer);
+            EXPECT_EQ(context->currentState(), &outer);
+            context->setCurrentState(pRoot, false);
+            const auto* pImpl = dynamic_cast<const WzGsReferenceImpl*>(reference->impl());
+            ASSERT_NE(pImpl, nullptr);
+            // Transient entities are not matched by id: listed again.
+            EXPECT_EQ(pImpl->entityCount(), listed + 2);
+        }
+        vect.held.reset();
+        EXPECT_EQ(reference->isValid(v), c.validAfter);
+        EXPECT_EQ(reference->referenceAwareFlags(v), 0x4u);
+        EXPECT_EQ(pRoot->extents().isValidExtents(), !c.validAfter);
+        if (!c.validAfter) EXPECT_TRUE(bcdSameBox(pRoot->extents(), all));
+    }
+}
+// The plain finaliser, by the state it is released with and the list's
+// marks: in a shareable pass for the last viewport a list marked incomplete
+// keeps that mark alone and forgets the dropped nodes' dependencies, a
+// complete one loses its empty node (marked as having dropped one); any
+// other pass leaves the list as it is. What the owning context gathered
+// goes into its current state in every case.
+TEST_F(BlockContentsDeliveryTest, ThePlainFinaliserKeepsTheIncompleteMarkOrDropsTheEmptyNodes)
+{
+    using F = WzGsReferenceImpl::Flags;
+    constexpr std::uint32_t kMarks = F::kListIncomplete | F::kNodesDropped;
+    struct Case
+    {
+        const char* what;
+        bool shareable;
+        bool lastViewport;
+        std::uint32_t marksBefore;
+        std::uint32_t marksAfter;
+        std::uint32_t droppedAfter;
+        std::uint32_t countAfter;
+    };
+    const Case cases[] = {
+        {"incomplete", true, true, kMarks, F::kListIncomplete, 0, 2},
+        {"complete", true, true, 0, F::kNodesDropped, 0, 1},
+        {"not shareable", false, true, 0, 0, 0, 2},
+        {"incomplete, not the last viewport", true, false, kMarks, kMarks, 0x8, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto impl = wzGsNewImpl<WzGsReferenceImpl>();
+        auto* pEmpty = new BcdListNode(model.get(), true);
+        auto* pKept = new BcdListNode(model.get(), false);
+        impl->append(pEmpty);
+        impl->append(pKept);
+        impl->setFlags((impl->flags() & ~kMarks) | c.marksBefore);
+        if (c.marksBefore & F::kNodesDropped) impl->addDroppedAwareness(0x8);
+        root->setLastViewport(c.lastViewport);
+        WzGsUpdateState* pRoot = context->currentState();
+        {
+            auto state = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(*context));
+            state->addReleaseCallback(impl.get(), &WzGsReferenceImpl::plainFinaliser);
+            state->setShareable(c.shareable);
+            context->addAwareFlags(0x10);
+        }
+        EXPECT_EQ(impl->flags() & kMarks, c.marksAfter);
+        EXPECT_EQ(impl->droppedAwareness(), c.droppedAfter);
+        ASSERT_EQ(impl->entityCount(), c.countAfter);
+        EXPECT_EQ(impl->firstEntity(), c.countAfter == 1 ? static_cast<WzGsEntityNode*>(pKept) : pEmpty);
+        EXPECT_EQ(pRoot->awareFlags() & 0x10u, 0x10u);
+        EXPECT_EQ(context->awareFlags(), 0u);
+    }
+}
+}  // namespace gstest
