@@ -47,7 +47,16 @@ public:
         : m_vect(vect), m_geometry(vect.logTarget()), m_use(use)
     {
         m_geometry.pushModelTransform(xfm);
-        m_vect.pushPlacement(xfm, use);
+        try
+        {
+            m_vect.pushPlacement(xfm, use);
+        }
+        catch (...)
+        {
+            // Not announced: the geometry's transform comes off again.
+            m_geometry.popModelTransform();
+            throw;
+        }
     }
     ~MiPushed()
     {

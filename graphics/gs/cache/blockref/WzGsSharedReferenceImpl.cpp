@@ -197,7 +197,16 @@ public:
         : m_vect(vect), m_geometry(vect.logTarget()), m_use(use)
     {
         m_geometry.pushModelTransform(placement);
-        m_vect.pushPlacement(placement, use);
+        try
+        {
+            m_vect.pushPlacement(placement, use);
+        }
+        catch (...)
+        {
+            // Not announced: the geometry's transform comes off again.
+            m_geometry.popModelTransform();
+            throw;
+        }
     }
     ~SrPlacementScope()
     {

@@ -134,6 +134,7 @@ public:
     void playNodeList(WzRxObject*) override { ++played; }
     void pushPlacement(const WzGeMatrix3d& placement, std::uint32_t use) override
     {
+        if (placementFails) throw WzError(WzString(u"no placement"));
         if (pLog) pLog->push_back({"P+" + std::to_string(use), false, false});
         placements.push_back(placement);
     }
@@ -145,6 +146,7 @@ public:
     int played = 0;
     std::vector<BrShown>* pLog = nullptr;
     std::vector<WzGeMatrix3d> placements;
+    bool placementFails = false;
 };
 }  // namespace
 
@@ -975,6 +977,32 @@ TEST_F(BlockReferenceNodeTest, ArrayInsertExtentsVisitOnlyTheCornerCells)
     vect.placements.clear();
     EXPECT_EQ(displayAs(minsert, 3), (std::vector<std::string>{"c0/3", "a0/3", "c1/3", "a1/3"}));
     EXPECT_TRUE(vect.placements.empty());
+    minsert.destroy();
+}
+
+// A placement the vectorizer refuses to take: the transform pushed on the
+// geometry for it comes off again before the failure goes on, for shared
+// contents and for an array's repeated cell alike.
+TEST_F(BlockReferenceNodeTest, ARefusedPlacementLeavesNoTransformPushed)
+{
+    auto list = wzGsNewImpl<WzGsReferenceImpl>();
+    list->append(new BrLogNode(model.get(), "s", shown));
+    shareContents(list, turned(0.7, WzGeVector3d(3, -4, 0.5)));
+    WzGsMInsertBlockNode minsert(model.get(), &refDrawable, false);
+    auto impl = wzGsNewImpl<WzGsReferenceImpl>();
+    impl->append(new BrLogNode(model.get(), "cell", shown));
+    minsert.setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(impl.get()));
+    ASSERT_TRUE(minsert.setCellLayout(2, 2, 1.0, 1.0, WzGeMatrix3d()));
+    for (WzGsBlockReferenceNode* pNode : {static_cast<WzGsBlockReferenceNode*>(reference.get()),
+                                          static_cast<WzGsBlockReferenceNode*>(&minsert)})
+    {
+        SCOPED_TRACE(pNode == reference.get() ? "shared contents" : "array insert");
+        vect.placementFails = true;
+        vect.logGeometry.calls.clear();
+        EXPECT_THROW(displayAs(*pNode, WzGsEntityNode::kDisplayNormal), WzError);
+        EXPECT_EQ(vect.logGeometry.calls, (std::vector<std::string>{"T+", "T-"}));
+        vect.placementFails = false;
+    }
     minsert.destroy();
 }
 }  // namespace gstest
