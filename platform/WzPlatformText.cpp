@@ -235,7 +235,10 @@ public:
     }
 
 private:
-    static constexpr int kSlots = 8;
+    // Slots are reused in turn, so a walk over more code pages than there
+    // are slots opens a converter at every step: a character's character
+    // set is looked for in thirteen code pages one after the other.
+    static constexpr int kSlots = 16;
     Converter m_slots[kSlots];
     int m_next = 0;
 };

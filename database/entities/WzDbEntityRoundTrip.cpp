@@ -85,19 +85,22 @@ WzDbObjectId colorBookColor(WzDbDatabase* pDb, const WzCmEntityColor& trueColor,
     return pColors->setAt(name, pColor.get());
 }
 
-bool anyMarker(const WzResBuf* pChain)
+// Whether an item is one of the markers this step takes out; answers false
+// (the walk stops) at the first.
+bool notMarker(const WzResBuf& item, void* pFound)
 {
     static const char16_t* const kMarkers[] = {u"RTLwPs",        u"RTTcAl",      u"RTMaterial", u"RTShadowFlags",
                                                u"RTVisualStyle", u"RTFaceStyle", u"RTEdgeStyle", u"ASC_BOUNDS"};
-    for (const WzResBuf* p = pChain; p; p = p->next().get())
-    {
-        if (p->typeCode() != 1000) continue;
-        // Compared with the markers as they stand: no string made for each.
-        const WzString text = p->stringValue();
-        for (const char16_t* marker : kMarkers)
-            if (text == marker) return true;
-    }
-    return false;
+    if (item.typeCode() != 1000) return true;
+    // Compared with the markers as they stand: no string made for each.
+    const WzString text = item.stringValue();
+    for (const char16_t* marker : kMarkers)
+        if (text == marker)
+        {
+            *static_cast<bool*>(pFound) = true;
+            return false;
+        }
+    return true;
 }
 } // namespace
 
@@ -123,8 +126,12 @@ void WzDbEntityImpl::restoreAcadBlocks(WzDbObject* pObject)
     if (!m_pXData || m_pXData->isEmpty()) return;
     // Asked by every entity with extended data after a read.
     static const WzString kAcadApp(u"ACAD");
+    // Most groups hold none of the markers: they are looked for before the
+    // group is made a chain.
+    bool marked = false;
+    if (!visitXDataItems(kAcadApp, true, notMarker, &marked) || !marked) return;
     const WzResBufPtr pChain = getXData(kAcadApp, true);
-    if (!pChain || !anyMarker(pChain.get())) return;
+    if (!pChain) return;
     WzDbDatabase* pDb = m_pDatabase;
     Items items;
     for (WzResBufPtr p = pChain; p; p = p->next()) items.push_back(p);

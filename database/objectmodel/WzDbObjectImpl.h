@@ -144,6 +144,11 @@ public:
     // The groups as a chain (see WzDbObject::xData); keepLayerHandles gives
     // layer items as handle text.
     WzSmartPtr<WzResBuf> getXData(const WzString& appName, bool keepLayerHandles) const;
+    // The items getXData would chain after the 1001 of one application's
+    // group, handed to a visitor in order until it answers false, without
+    // the chain: false when there is no such group.
+    using XDataItemVisitor = bool (*)(const WzResBuf& item, void* pUser);
+    bool visitXDataItems(const WzString& appName, bool keepLayerHandles, XDataItemVisitor visit, void* pUser) const;
     // Stores a chain: groups start with 1001 (or with idItems with 5006 holding
     // the RegApp id). The chain is checked whole before anything is stored.
     void setXData(const WzResBuf* pChain, bool keepLayerHandles, std::uint32_t groupLimit, bool idItems);

@@ -45,6 +45,15 @@ void warnHostText(WzDbDatabase* pDb, const WzString& text)
     if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr) pServices->warning(text);
 }
 
+// The sound items of a group in order, until the visitor answers false.
+template <typename Visit>
+void visitGroupItems(const WzXDataGroup& group, bool keepLayerHandles, WzDbDatabase* pDb, Visit&& visit)
+{
+    std::unique_ptr<WzXDataIteratorImpl> pIt(group.newIterator(keepLayerHandles));
+    while (const WzResBufPtr pItem = nextSoundXDataItem(*pIt, pDb))
+        if (!visit(pItem)) return;
+}
+
 WzDbAuditInfo* auditInfoOf(const WzDbFiler* pFiler)
 {
     const WzDbFilerController* pController = pFiler->controller();
@@ -69,6 +78,16 @@ WzDbDatabase* WzDbObjectImpl::xdataDatabase() const noexcept
     return m_pDatabase;
 }
 
+bool WzDbObjectImpl::visitXDataItems(const WzString& appName, bool keepLayerHandles, XDataItemVisitor visit,
+                                     void* pUser) const
+{
+    WzXDataGroup group;
+    if (!m_pXData || appName.isEmpty() || !m_pXData->findGroup(appName, group)) return false;
+    visitGroupItems(group, keepLayerHandles, xdataDatabase(),
+                    [&](const WzResBufPtr& pItem) { return visit(*pItem, pUser); });
+    return true;
+}
+
 WzSmartPtr<WzResBuf> WzDbObjectImpl::getXData(const WzString& appName, bool keepLayerHandles) const
 {
     if (!m_pXData) return WzResBufPtr();
@@ -83,8 +102,10 @@ WzSmartPtr<WzResBuf> WzDbObjectImpl::getXData(const WzString& appName, bool keep
     WzDbDatabase* pDb = xdataDatabase();
     auto linkGroup = [&](const WzXDataGroup& group) {
         link(WzResBuf::newStringBuffer(1001, group.m_appName));
-        std::unique_ptr<WzXDataIteratorImpl> pIt(group.newIterator(keepLayerHandles));
-        while (const WzResBufPtr pItem = nextSoundXDataItem(*pIt, pDb)) link(pItem);
+        visitGroupItems(group, keepLayerHandles, pDb, [&](const WzResBufPtr& pItem) {
+            link(pItem);
+            return true;
+        });
     };
     if (!appName.isEmpty())
     {
@@ -158,11 +179,23 @@ WzResBufPtr WzDbObject::xData(const WzString& appName) const
 
 bool WzDbObjectImpl::hasAnnotativeXDataFlag() const
 {
-    WzResBufPtr pHead = getXData(WzString(u"AcadAnnotative"), false);
-    if (!pHead) pHead = getXData(WzString(u"AcadAnnotativeDecomposition"), false);
-    const WzResBuf* p = pHead ? pHead->next() : nullptr;
-    for (int i = 0; i < 3 && p; ++i) p = p->next();
-    return p && p->typeCode() == 1070 && p->int16Value() == 1;
+    if (!m_pXData || m_pXData->isEmpty()) return false;
+    // Asked for every text measured and drawn: the group's first four items
+    // are read, no chain is made of it.
+    struct Fourth
+    {
+        int seen = 0;
+        bool flag = false;
+    } fourth;
+    const XDataItemVisitor visit = [](const WzResBuf& item, void* pUser) {
+        auto& state = *static_cast<Fourth*>(pUser);
+        if (++state.seen < 4) return true;
+        state.flag = item.typeCode() == 1070 && item.int16Value() == 1;
+        return false;
+    };
+    static const WzString kAnnotative(u"AcadAnnotative"), kDecomposition(u"AcadAnnotativeDecomposition");
+    if (!visitXDataItems(kAnnotative, false, visit, &fourth)) visitXDataItems(kDecomposition, false, visit, &fourth);
+    return fourth.flag;
 }
 
 void WzDbObject::setXData(const WzResBuf* pChain)
