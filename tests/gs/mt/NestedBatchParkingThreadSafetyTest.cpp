@@ -491,6 +491,69 @@ TEST_F(NestedBatchParkingThreadSafetyTest, AParkedNestedNodeLetsItsWorkerGoOnAnd
     }
 }
 
+// As above, but the update is aborted once the node is parked and the
+// rest of the batch drawn: the parked node is dropped, never drawn, and the
+// nested level, which lacks it, must not deliver itself as shareable (a
+// shared recording would be kept without it).
+TEST_F(NestedBatchParkingThreadSafetyTest, AParkedNestedNodeDroppedByAnAbortLeavesItsLevelNotShareable)
+{
+    NbpContents contents;
+    NbpDrawablePtr container = nbpDrawable();
+    container->attributes = WzGiDrawable::kDrawableUsesNesting;
+    std::vector<NbpDrawablePtr> children, nested;
+    for (int i = 0; i < 10; ++i)
+    {
+        children.push_back(nbpLine(-40 + 7.5 * i, -30 + 3.25 * i, -35 + 6.0 * i, 25 - 4.5 * i, 1 + i % 7));
+        container->children.push_back(children.back().get());
+    }
+    for (int i = 0; i < 4; ++i) nested.push_back(nbpLine(-20 + 1.7 * i, 13 - 2.9 * i, 31 - 3.3 * i, -7 + i, 2 + i));
+    const WzGsBaseModelPtr model = newModel();
+    auto* pBuilder = nbpAttach<NbpBuilderNode>(*model, *children[0], contents);
+    auto* pNesting = nbpAttach<NbpNestingNode>(*model, *children[5]);
+    pNesting->pAwaited = &contents;
+    for (int i = 0; i < 4; ++i)
+    {
+        NbpDrawable& d = *nested[std::size_t(i)];
+        pNesting->nested.push_back(i == 1 ? nbpAttach<NbpMeetingNode>(*model, d, contents)
+                                          : static_cast<WzGsEntityNode*>(model->nodeForDrawable(&d)));
+    }
+    nbpLink(pNesting->nested);
+    bool held = false;
+    pBuilder->hold = [&](WzGsUpdateContext&, WzGsMtContextImpl&)
+    {
+        contents.handedOut = true;
+        held = nbpAwait([&]
+        {
+            if (contents.definition->parkedCount() != 1) return false;
+            for (std::size_t i = 0; i < nested.size(); ++i)
+                if (i != 1 && nested[i]->draws.load() != 1) return false;
+            return true;
+        }, std::chrono::seconds(5));
+        context.abort = true;
+    };
+    struct EraseAtEnd
+    {
+        GsVectorView& view;
+        GsTestContext& context;
+        ~EraseAtEnd()
+        {
+            context.abort = false;
+            view.eraseAllDrawables();
+        }
+    } eraseAtEnd{*view, context};
+    view->addDrawable(container.get(), model.get());
+    frame(1, 0);
+    for (const NbpDrawablePtr& d : nested) d->draws = 0;
+    pNesting->last = NbpDelivered();
+    frame(2, 1);
+    const NbpDelivered got = pNesting->last;
+    ASSERT_TRUE(held) << "the nested node was not parked while the build ran";
+    EXPECT_EQ(model->parkedCount.load(), 1u);
+    EXPECT_EQ(nested[1]->draws.load(), 0);
+    EXPECT_EQ(got.count, 1);
+    EXPECT_FALSE(got.shareable) << "a level that lost its parked node delivered itself as whole";
+}
+
 // Seeded containers (WZ_SEEDED_CASES: more), each made anew for 1, 2, 4
 // and 8 workers: the first frame lists the container while the workers
 // take batches, the second deals the valid list after the view moved. In
