@@ -75,6 +75,12 @@ bool WzGsSharedRefChain::claim(std::uint32_t owner)
 
 // --- update state ---------------------------------------------------------------------------
 
+namespace
+{
+// The states whose loss of shareability the thread holds back, innermost.
+thread_local WzGsUpdateState::HeldLoss* t_heldLoss = nullptr;
+}  // namespace
+
 WzGsUpdateState::WzGsUpdateState(WzGsUpdateRoot& root) : m_pRoot(&root)
 {
     WzGsUpdateContext* pContext = root.context();
@@ -118,15 +124,16 @@ WzGsUpdateState::WzGsUpdateState(WzGsUpdateContext& context, WzGsSharedReference
     }
     else if (pParent)
         m_pChain = pParent->m_pChain;
+    if (pParent)
+        for (HeldLoss* p = t_heldLoss; p; p = p->m_pOuter)
+            if (&p->m_state == pParent)
+            {
+                m_pOpeningTry = p->tryOfLevels();
+                break;
+            }
 }
 
 WzGsUpdateState::~WzGsUpdateState() = default;
-
-namespace
-{
-// The states whose loss of shareability the thread holds back, innermost.
-thread_local WzGsUpdateState::HeldLoss* t_heldLoss = nullptr;
-}  // namespace
 
 WzGsUpdateState::HeldLoss::HeldLoss(WzGsUpdateState& state) noexcept : m_state(state), m_pOuter(t_heldLoss)
 {
@@ -137,6 +144,40 @@ WzGsUpdateState::HeldLoss::~HeldLoss()
 {
     t_heldLoss = m_pOuter;
     if (m_lost) m_state.setShareable(false);
+}
+
+void WzGsUpdateState::HeldLoss::drop() noexcept
+{
+    m_lost = false;
+    if (m_pTry) m_pTry->givenUp.store(true, std::memory_order_release);
+}
+
+bool WzGsUpdateState::HeldLoss::Try::isGivenUp() const noexcept
+{
+    for (const Try* p = this; p; p = p->pOuter.get())
+        if (p->givenUp.load(std::memory_order_acquire)) return true;
+    return false;
+}
+
+std::shared_ptr<WzGsUpdateState::HeldLoss::Try> WzGsUpdateState::HeldLoss::tryOfLevels()
+{
+    if (m_pTry) return m_pTry;
+    auto made = std::make_shared<Try>();
+    // An outer try of the same state given up takes this one with it.
+    for (HeldLoss* p = m_pOuter; p; p = p->m_pOuter)
+        if (&p->m_state == &m_state)
+        {
+            made->pOuter = p->tryOfLevels();
+            break;
+        }
+    m_pTry = std::move(made);
+    return m_pTry;
+}
+
+void WzGsUpdateState::passLossToParent() noexcept
+{
+    if (m_pOpeningTry && m_pOpeningTry->isGivenUp()) return;
+    if (WzGsUpdateState* pParent = m_pParent.get()) pParent->setShareable(false);
 }
 
 bool WzGsUpdateState::isShareable() const noexcept

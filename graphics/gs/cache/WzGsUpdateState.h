@@ -183,13 +183,19 @@ public:
     WzGsSharedRefChain* sharedChain() const noexcept { return m_pChain; }
     bool isShareable() const noexcept;
     void setShareable(bool on) noexcept;
+    // The level's loss of shareability taken to its parent, on whichever
+    // thread lets go of it; not when the level was opened by a try of a
+    // node that was given up (see HeldLoss): that loss goes with the try.
+    void passLossToParent() noexcept;
 
     // Held while a worker tries a node of the state that it may give up and
     // update whole later: a recording given up ends not shareable and takes
     // its parent level with it, which the retry must not find lost. What
     // the try does to the state's shareable flag on this thread is held
     // back, and applied when the scope ends unless the try was given up
-    // (drop). Other threads' changes go through. Scopes nest, on one thread.
+    // (drop). Other threads' changes go through, but the levels the try
+    // opened under the state pass it no loss once it was given up, even
+    // where another thread lets go of them last. Scopes nest, on one thread.
     class HeldLoss
     {
     public:
@@ -197,13 +203,23 @@ public:
         ~HeldLoss();
         HeldLoss(const HeldLoss&) = delete;
         HeldLoss& operator=(const HeldLoss&) = delete;
-        void drop() noexcept { m_lost = false; }
+        void drop() noexcept;
+
+        // Whether the try that opened a level was given up (or one around it).
+        struct Try
+        {
+            std::atomic<bool> givenUp{false};
+            std::shared_ptr<Try> pOuter;
+            bool isGivenUp() const noexcept;
+        };
 
     private:
         friend class WzGsUpdateState;
+        std::shared_ptr<Try> tryOfLevels();
         WzGsUpdateState& m_state;
         HeldLoss* m_pOuter;
         bool m_lost = false;
+        std::shared_ptr<Try> m_pTry;
     };
 
     // The descriptor of the drawable of this level in the path of drawables.
@@ -251,6 +267,8 @@ private:
     std::uint32_t m_depth = 0;
     WzGsUpdateRoot* m_pRoot;
     WzGsRefPtr<WzGsUpdateState> m_pParent;
+    // The try of a node of the parent that opened this level, if any.
+    std::shared_ptr<HeldLoss::Try> m_pOpeningTry;
     WzGeExtents3d m_extents;
     std::uint32_t m_maxLineweightIndex = 0;
     std::uint32_t m_awareFlags = 0;

@@ -18,6 +18,18 @@
 #include "runtime/errors/WzError.h"
 #include "runtime/host/WzMutex.h"
 
+namespace
+{
+// A parked state let go of before a worker took it up (an aborted run
+// drops it): its node was never updated, and the nested level it holds,
+// lacking it, is not whole.
+void mtParkedLossToParent(void*, WzGsUpdateState& parked)
+{
+    WzGsUpdateState* pParent = parked.parent();
+    if (!parked.isShareable() && pParent && pParent->depth() > 0) pParent->setShareable(false);
+}
+}  // namespace
+
 WzGsRefPtr<WzGsMtContextImpl> WzGsMtContextImpl::create(WzGsUpdateContext& context, WzGsContainerNode& container)
 {
     auto p = WzGsRefPtr<WzGsMtContextImpl>::adopt(new WzGsMtContextImpl(context, container));
@@ -414,11 +426,18 @@ bool WzGsMtContextImpl::parkOn(WzGsUpdateContext& context, WzGsUpdateState& stat
     context.setCurrentState(&state, false);
     auto parked = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context, pShared));
     parked->setRetryHook(&node, &WzGsMtContextImpl::retryParked);
-    // Nothing is kept of it until a worker takes it up again.
+    // Nothing is kept of it until a worker takes it up again; dropped
+    // before that, it takes its level with it.
     parked->setShareable(false);
+    parked->addReleaseCallback(nullptr, &mtParkedLossToParent);
     // The build may have ended meanwhile: then the node is updated now.
     WzGsRefPtr<WzGsMtQueue> signalled;
-    if (!definition.parkWhileBuilding(std::move(parked), &signalled)) return false;
+    if (!definition.parkWhileBuilding(parked, &signalled))
+    {
+        // Not parked after all: the node is updated now, its level whole.
+        parked->setShareable(true);
+        return false;
+    }
     if (auto* pModel = dynamic_cast<WzGsBaseModel*>(node.model())) ++pModel->parkedCount;
     // Work the build handed to those waiting for it is this worker's next.
     if (signalled) shareQueue(context, *signalled);

@@ -566,3 +566,58 @@ TEST_F(UpdateContextTest, AHeldLossIsAppliedWhenItsScopeEndsUnlessDropped)
     }
 }
 }  // namespace gstest
+
+namespace gstest
+{
+// A level opened under a held state by a try is let go of last on this
+// thread or another, after the try's scope ended: a given-up try's level
+// (or one opened in an inner scope of a given-up try) passes the held
+// state no loss; one of a try that was kept, or opened outside any scope,
+// does.
+TEST_F(UpdateContextTest, ALevelOfAGivenUpTryPassesItsParentNoLossWhereverItIsLetGoOf)
+{
+    struct Case
+    {
+        const char* what;
+        bool scoped, drop, innerOpens, otherThread;
+        bool shareable;  // the held state's afterwards
+    };
+    const Case cases[] = {
+        {"opened outside a scope", false, false, false, false, false},
+        {"a kept try's", true, false, false, false, false},
+        {"a given-up try's", true, true, false, false, true},
+        {"a given-up try's, let go of elsewhere", true, true, false, true, true},
+        {"an inner scope's, the outer given up, elsewhere", true, true, true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto held = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(*context));
+        WzGsUpdateState* pBack = context->currentState();
+        WzGsUpdateStatePtr level;
+        {
+            std::optional<WzGsUpdateState::HeldLoss> outer;
+            if (c.scoped) outer.emplace(*held);
+            {
+                std::optional<WzGsUpdateState::HeldLoss> inner;
+                if (c.innerOpens) inner.emplace(*held);
+                context->setCurrentState(held.get(), false);
+                level = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(*context));
+                context->setCurrentState(pBack, false);
+            }
+            level->setShareable(false);
+            if (c.drop) outer->drop();
+        }
+        const auto letGo = [&level]
+        {
+            level->passLossToParent();
+            level.reset();
+        };
+        if (c.otherThread)
+            std::thread(letGo).join();
+        else
+            letGo();
+        EXPECT_EQ(held->isShareable(), c.shareable);
+    }
+}
+}  // namespace gstest

@@ -153,6 +153,9 @@ public:
             const NbpCheck found = nbpCheck(context, *this, *contents.definition, false);
             if (found == NbpCheck::kParked) recording->setShareable(false);
             context.setCurrentState(pBack, false);
+            // Kept for another worker to let go of, as one still drawing a
+            // batch of the recording does.
+            if (found == NbpCheck::kParked && pKeepGivenUp) *pKeepGivenUp = std::move(recording);
             recording.reset();
             if (found == NbpCheck::kParked)
             {
@@ -165,9 +168,10 @@ public:
     }
     static void lossToParent(void*, WzGsUpdateState& state)
     {
-        if (!state.isShareable() && state.parent()) state.parent()->setShareable(false);
+        if (!state.isShareable()) state.passLossToParent();
     }
     NbpContents& contents;
+    WzGsUpdateStatePtr* pKeepGivenUp = nullptr;
     std::atomic<int> givenUp{0}, drawnWhileBuilt{0};
 };
 
@@ -488,6 +492,91 @@ TEST_F(NestedBatchParkingThreadSafetyTest, AParkedNestedNodeLetsItsWorkerGoOnAnd
         for (std::size_t i = 0; i < helpers.size(); ++i) EXPECT_EQ(helpers[i]->draws.load(), 1) << "helper " << i;
         nbpExpectSameExtents(one.extents, got.extents);
         expectSameFrame(expected, primitives);
+    }
+}
+
+// As above, with the parked node's recording level let go of on another
+// worker, or the update aborted, once the node is parked and the rest of
+// the batch drawn. Let go of elsewhere, the given-up recording's loss does
+// not reach the level: the node is drawn when the build ends and the level
+// delivers itself shareable. Aborted, the parked node is dropped, never
+// drawn, and the level, which lacks it, must not deliver itself as
+// shareable (a shared recording would be kept without it).
+TEST_F(NestedBatchParkingThreadSafetyTest, AParkedNestedNodesLevelIsShareableExactlyWhenTheNodeIsDrawn)
+{
+    struct Case
+    {
+        const char* what;
+        bool abort;
+    };
+    for (const Case& c : {Case{"recording let go of elsewhere", false}, Case{"aborted", true}})
+    {
+        SCOPED_TRACE(c.what);
+        NbpContents contents;
+        NbpDrawablePtr container = nbpDrawable();
+        container->attributes = WzGiDrawable::kDrawableUsesNesting;
+        std::vector<NbpDrawablePtr> children, nested;
+        for (int i = 0; i < 10; ++i)
+        {
+            children.push_back(nbpLine(-40 + 7.5 * i, -30 + 3.25 * i, -35 + 6.0 * i, 25 - 4.5 * i, 1 + i % 7));
+            container->children.push_back(children.back().get());
+        }
+        for (int i = 0; i < 4; ++i)
+            nested.push_back(nbpLine(-20 + 1.7 * i, 13 - 2.9 * i, 31 - 3.3 * i, -7 + i, 2 + i));
+        const WzGsBaseModelPtr model = newModel();
+        auto* pBuilder = nbpAttach<NbpBuilderNode>(*model, *children[0], contents);
+        auto* pNesting = nbpAttach<NbpNestingNode>(*model, *children[5]);
+        pNesting->pAwaited = &contents;
+        WzGsUpdateStatePtr givenUp;
+        for (int i = 0; i < 4; ++i)
+        {
+            NbpDrawable& d = *nested[std::size_t(i)];
+            if (i != 1)
+            {
+                pNesting->nested.push_back(static_cast<WzGsEntityNode*>(model->nodeForDrawable(&d)));
+                continue;
+            }
+            auto* pMeeting = nbpAttach<NbpMeetingNode>(*model, d, contents);
+            pMeeting->pKeepGivenUp = &givenUp;
+            pNesting->nested.push_back(pMeeting);
+        }
+        nbpLink(pNesting->nested);
+        bool held = false;
+        pBuilder->hold = [&](WzGsUpdateContext&, WzGsMtContextImpl&)
+        {
+            contents.handedOut = true;
+            held = nbpAwait([&]
+            {
+                if (contents.definition->parkedCount() != 1) return false;
+                for (std::size_t i = 0; i < nested.size(); ++i)
+                    if (i != 1 && nested[i]->draws.load() != 1) return false;
+                return true;
+            }, std::chrono::seconds(5));
+            // On the building worker, not the one that gave the node up.
+            givenUp.reset();
+            if (c.abort) context.abort = true;
+        };
+        struct EraseAtEnd
+        {
+            GsVectorView& view;
+            GsTestContext& context;
+            ~EraseAtEnd()
+            {
+                context.abort = false;
+                view.eraseAllDrawables();
+            }
+        } eraseAtEnd{*view, context};
+        view->addDrawable(container.get(), model.get());
+        frame(1, 0);
+        for (const NbpDrawablePtr& d : nested) d->draws = 0;
+        pNesting->last = NbpDelivered();
+        frame(2, 1);
+        const NbpDelivered got = pNesting->last;
+        ASSERT_TRUE(held) << "the nested node was not parked while the build ran";
+        EXPECT_EQ(model->parkedCount.load(), 1u);
+        EXPECT_EQ(nested[1]->draws.load(), c.abort ? 0 : 1);
+        EXPECT_EQ(got.count, 1);
+        EXPECT_EQ(got.shareable, !c.abort);
     }
 }
 

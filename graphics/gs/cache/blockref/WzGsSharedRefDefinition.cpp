@@ -369,7 +369,7 @@ void WzGsSharedRefDefinition::definitionFinaliser(void* pBlockNodeArgument, WzGs
     auto* pBlockNode = static_cast<WzGsBlockNode*>(pBlockNodeArgument);
     if (!state.isShareable())
     {
-        if (WzGsUpdateState* pParent = state.parent()) pParent->setShareable(false);
+        state.passLossToParent();
         if (!pChain->root()->isMarked() || !pBlockNode) return;
         {
             // Taken out (and so marked discarded for whoever holds it)

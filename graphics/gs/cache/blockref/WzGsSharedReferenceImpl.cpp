@@ -401,7 +401,7 @@ void WzGsSharedReferenceImpl::sharedReferenceFinaliser(void* pReference, WzGsUpd
         // does not become so here. A level on no chain (the container's)
         // keeps what it gathers from its other children.
         if (WzGsUpdateState* pParent = state.parent())
-            if (pParent->sharedChain()) pParent->setShareable(false);
+            if (pParent->sharedChain()) state.passLossToParent();
         const WzGsSharedRefChain* pChain = state.sharedChain();
         if (pChain && !pChain->parent() && pChain->root()->isMarked()) pSelf->m_aborted = true;
         return;
