@@ -431,6 +431,9 @@ void WzDbTableImpl::updateContentFromLegacyCells(const WzDbTable* pTable)
     // One key string that every cell's item shares.
     const WzString checksumKey(u"ACAD_ROUNDTRIP_2008_CELL_CHECKSUM");
     for (std::int32_t r = 0; r < rows; ++r)
+    {
+        // The style's alignment of the row's type, asked once a row.
+        const std::uint32_t rowAlignment = pStyle ? pStyle->alignment(look.rowType(r)) : 0u;
         for (std::int32_t c = 0; c < columns; ++c)
         {
             const WzTableLegacyCell* pCell = look.cell(r, c);
@@ -472,7 +475,7 @@ void WzDbTableImpl::updateContentFromLegacyCells(const WzDbTable* pTable)
                     }
                 }
                 const std::uint32_t alignment = std::uint32_t(look.alignment(r, c));
-                if (alignment >= 1 && alignment <= 9 && (!pStyle || alignment != pStyle->alignment(look.rowType(r))))
+                if (alignment >= 1 && alignment <= 9 && (!pStyle || alignment != rowAlignment))
                     pContent->setAlignment(r, c, alignment);
                 if (!look.backgroundNone(r, c) && (pCell->overrideFlags & 0x4) != 0)
                     pContent->setBackgroundColor(r, c, look.backgroundColor(r, c));
@@ -500,6 +503,7 @@ void WzDbTableImpl::updateContentFromLegacyCells(const WzDbTable* pTable)
             }
             pContent->setCellState(r, c, state);
         }
+    }
     ensureTableGeometry();
 }
 
