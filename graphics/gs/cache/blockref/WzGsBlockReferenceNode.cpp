@@ -652,23 +652,16 @@ void WzGsBlockReferenceNode::mergeContents(void* pCall, WzGsUpdateState& state)
     if (pRun)
     {
         WzGsRefPtr<ContentsCall> held(&call);
-        if (pRun->deferToCaller([held, withIndex] { deliverLate(*held, withIndex); })) return;
+        if (pRun->deferToCaller([held, withIndex] { deliverLate(*held, withIndex, true); })) return;
         // No memory to keep it: the view's word at least, which the node
         // owns while it is drawn.
-        const std::lock_guard<std::mutex> g(call.lateLock);
-        if (WzGsBlockReferenceNode* pNode = call.pLateNode)
-        {
-            WzGsAwareFlagsArray& word = pNode->m_aware;
-            word.setAwareFlags(call.viewIndex,
-                               (word.isUnset(call.viewIndex) ? 0u : word.awareFlags(call.viewIndex)) | call.kept.aware);
-            word.setValid(false, call.viewIndex);
-        }
+        deliverLate(call, false, false);
         return;
     }
-    deliverLate(call, withIndex);
+    deliverLate(call, withIndex, true);
 }
 
-void WzGsBlockReferenceNode::deliverLate(ContentsCall& call, bool withIndex)
+void WzGsBlockReferenceNode::deliverLate(ContentsCall& call, bool withIndex, bool widen)
 {
     const std::lock_guard<std::mutex> g(call.lateLock);
     WzGsBlockReferenceNode* pNode = call.pLateNode;
@@ -683,7 +676,7 @@ void WzGsBlockReferenceNode::deliverLate(ContentsCall& call, bool withIndex)
     const std::uint32_t v = call.viewIndex;
     word.setAwareFlags(v, (word.isUnset(v) ? 0u : word.awareFlags(v)) | call.kept.aware);
     word.setValid(false, v);
-    if (!call.kept.extents.isValidExtents()) return;
+    if (!widen || !call.kept.extents.isValidExtents()) return;
     WzGeExtents3d box = call.kept.extents;
     box.transformBy(call.worldToMeasured);
     try

@@ -262,9 +262,10 @@ private:
     static void contentsDone(void* pCall, WzGsUpdateState& state);
     static void retryContentsHook(void* pCall, WzGsUpdateState& state);
     // What reached the outer state after its call ended goes to the node
-    // (nothing once the node has gone); withIndex: the index the node was
-    // drawn into may be touched.
-    static void deliverLate(ContentsCall& call, bool withIndex);
+    // (nothing once the node has gone): its word for the view, and, when
+    // widen, its extents; withIndex: the index the node was drawn into may
+    // be touched.
+    static void deliverLate(ContentsCall& call, bool withIndex, bool widen);
     // The drawings whose outer state outlived them drop what they still
     // deliver: the node goes.
     void forgetOutlivingCalls() noexcept;
