@@ -248,6 +248,9 @@ public:
     const NestedDivert* nestedDivert() const noexcept { return m_pDivert; }
     // Model transforms pushed and not popped yet.
     virtual std::uint32_t modelTransformDepth() const { return 0; }
+    // From the world to where the node extents being recorded are measured
+    // (the identity for a vectorizer that measures in the world).
+    virtual WzGeMatrix3d worldToMeasured() { return WzGeMatrix3d(); }
     // A recording played under a pushed model transform, or under a
     // placement announced to the hook, moves with it (false: recordings hold
     // device coordinates no placement can carry).

@@ -435,6 +435,11 @@ class WzGsEntityNode : public WzGsNode, public WzSiEntity
     // 1 for one link, else the number of per-viewport links.
     std::uint32_t linkCount() const noexcept;
     bool hasPerViewportLinks() const noexcept { return (m_flags & kPerViewportLinks) != 0; }
+    // Something drawn for the view after the node's recording ended: the
+    // recordings the view may show and the node's extents take in the box
+    // (measured as the recordings measure), and so does the node's entry
+    // in the index (null: none). On the thread that owns the index.
+    void widenRecordedExtents(std::uint32_t viewIndex, const WzGeExtents3d& box, WzSiSpatialIndex* pIndex);
     // Links for viewports 0 to highestIndex; 0 folds them back into one link
     // (the first viewport's link and marks are kept).
     void setViewportCount(std::uint32_t highestIndex);

@@ -712,6 +712,43 @@ void WzGsEntityNode::setExtentsFrom(const WzGeExtents3d& box)
     setFlagBits(kExtentsOutOfRange, entOutOfRange(box) && !isNothingDrawnBox(box));
 }
 
+void WzGsEntityNode::widenRecordedExtents(std::uint32_t viewIndex, const WzGeExtents3d& box, WzSiSpatialIndex* pIndex)
+{
+    // An index finds its entries by the box they went in with: a node in
+    // one that may not be touched now keeps its box.
+    if (!entValid(box) || (!pIndex && vpFlag(viewIndex, kInSpatialIndex))) return;
+    const auto widen = [&](WzGeExtents3d& e)
+    {
+        if (entValid(e))
+            e.addExtents(box);
+        else
+            e = box;
+    };
+    // A per-view array holds the view's own; a single record or one per
+    // regeneration type serves every view.
+    if (m_current.isPerView())
+    {
+        if (Metafile* m = m_current.at(viewIndex)) widen(m->extents);
+    }
+    else if (m_current.isArray())
+    {
+        for (std::uint32_t k = 0; k < m_current.length(); ++k)
+            if (Metafile* m = m_current.at(k)) widen(m->extents);
+    }
+    else if (Metafile* m = m_current.single())
+    {
+        widen(m->extents);
+    }
+    const WzGeExtents3d oldBox = m_extents;
+    const bool oldValid = (m_flags & kExtentsValid) != 0;
+    WzGeExtents3d now = oldValid ? oldBox : WzGeExtents3d();
+    widen(now);
+    const bool unionExact = m_unionExact;
+    setExtentsFrom(now);
+    m_unionExact = unionExact;
+    updateSpatialIndex(pIndex, viewIndex, oldBox, oldValid);
+}
+
 void WzGsEntityNode::invalidateRegion(WzGsViewImpl* pView, const WzGeExtents3d& box, std::int32_t lineweight) const
 {
     if (!pView || !entValid(box) || entOutOfRange(box)) return;

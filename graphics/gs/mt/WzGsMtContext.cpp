@@ -77,6 +77,41 @@ void WzGsMtContext::destroyRetiredNodes(WzGsCacheVectorizer& vectorizer) noexcep
     }
 }
 
+bool WzGsMtContext::deferToCaller(std::function<void()> work) noexcept
+{
+    try
+    {
+        const std::lock_guard<std::mutex> g(m_retiredLock);
+        m_deferred.push_back(std::move(work));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    return true;
+}
+
+void WzGsMtContext::runDeferred() noexcept
+{
+    std::vector<std::function<void()>> deferred;
+    {
+        const std::lock_guard<std::mutex> g(m_retiredLock);
+        deferred.swap(m_deferred);
+    }
+    for (const auto& work : deferred)
+    {
+        try
+        {
+            work();
+        }
+        catch (...)
+        {
+            // Out of memory in the index: the node is drawn again for the
+            // view anyway (its late work marked it so).
+        }
+    }
+}
+
 bool mtReportIncompleteUpdate(WzGsCacheVectorizer& vectorizer, std::uint32_t listed, std::uint32_t processed)
 {
     if (listed == processed) return false;

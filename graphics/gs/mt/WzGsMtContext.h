@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -38,17 +39,26 @@ public:
     bool retireNode(WzGsEntityNode* pNode) noexcept;
     // The nodes kept so far.
     std::size_t retiredCount() const;
+    // Work on nodes that may only be done on the calling thread once the
+    // workers have left (their extents and their place in the container's
+    // index): run then, in the order it came, before the workers' index
+    // insertions go into the container's index. False when it could not be
+    // kept (no memory).
+    bool deferToCaller(std::function<void()> work) noexcept;
 
 protected:
     WzGsMtContext() = default;
     // On the calling thread, after the workers have left; a failure is
     // reported to the vectorizer against the node's drawable.
     void destroyRetiredNodes(WzGsCacheVectorizer& vectorizer) noexcept;
+    // The deferred work, on the calling thread after the workers have left.
+    void runDeferred() noexcept;
 
 private:
     std::map<std::uint32_t, std::atomic<WzGsUpdateContext*>> m_threadMap;
     mutable std::mutex m_retiredLock;
     std::vector<WzGsEntityNode*> m_retired;
+    std::vector<std::function<void()>> m_deferred;
 };
 
 // The completion check of a run: when the top-level entities listed and

@@ -184,6 +184,7 @@ void WzGsMtContextImpl::finishRun() noexcept
     if (m_pRun) m_pRun->finish();
     // The workers have left: what they took out of lists goes now.
     if (!m_workers.empty()) destroyRetiredNodes(*m_workers.front().pVectorizer);
+    runDeferred();
     if (m_pListOrderIndex && m_pRecord)
     {
         try

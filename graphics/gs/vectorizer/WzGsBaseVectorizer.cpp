@@ -1412,7 +1412,7 @@ void WzGsBaseVectorizer::finishDivertedReference(const NestedDivert& divert)
     WzGeExtents3d box;
     if (repeatedAt.empty() || !m_pNodeExtAccum->getExtents(box)) return;
     // World offsets become offsets where primitives are measured.
-    const WzGeMatrix3d toOutput = measuredToWorld().inverse();
+    const WzGeMatrix3d toOutput = worldToMeasured();
     const WzGeExtents3d first = box;
     for (const WzGeVector3d& offset : repeatedAt)
     {
@@ -1511,7 +1511,7 @@ void WzGsBaseVectorizer::divertNested(WzGiDrawable* pDrawable, bool attribute)
     // primitives leave as the recording measures.
     if (contents.isValidExtents())
     {
-        const WzGeMatrix3d toOutput = measuredToWorld().inverse();
+        const WzGeMatrix3d toOutput = worldToMeasured();
         m_pNodeExtAccum->addExtents(vectTransformedBox(contents, toOutput));
     }
     m_pNodeExtAccum->raiseMaxLineweight(contentsLineweight);

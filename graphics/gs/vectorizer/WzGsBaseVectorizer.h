@@ -194,6 +194,7 @@ public:
     // --- drawing ----------------------------------------------------------------------------------
     bool regenAbort() const override;
     std::uint32_t modelTransformDepth() const override { return m_transformDepth; }
+    WzGeMatrix3d worldToMeasured() override { return measuredToWorld().inverse(); }
     bool isDragging() const override;
     void draw(WzGiDrawable* pDrawable) override;
     bool doDraw(std::uint32_t flags, WzGiDrawable* pDrawable) override;

@@ -183,6 +183,39 @@ public:
     std::atomic<int> releases{0}, stayed{0}, offCaller{0};
 };
 
+// An entity node that, updated by whichever worker, leaves work for the
+// calling thread once the workers have left (as what a reference's
+// contents deliver late does): the work notes where it ran and how many
+// nodes had been updated by then.
+class DsnDeferringNode : public WzGsEntityNode
+{
+public:
+    DsnDeferringNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawable, std::atomic<int>& updated)
+        : WzGsEntityNode(pModel, pDrawable, false), m_updated(updated)
+    {
+    }
+    void update(WzGsUpdateContext& context, WzGsContainerNode* pParent, WzSiSpatialIndex* pIndex) override
+    {
+        WzGsEntityNode::update(context, pParent, pIndex);
+        m_updated.fetch_add(1);
+        WzGsMtContext* pMt = context.root().mtContext();
+        if (!pMt) return;
+        pMt->deferToCaller(
+            [this]
+            {
+                onCaller = std::this_thread::get_id() == DsnDrawable::s_caller;
+                updatedBefore = m_updated.load();
+                ++ran;
+            });
+    }
+    int ran = 0;
+    bool onCaller = false;
+    int updatedBefore = 0;
+
+private:
+    std::atomic<int>& m_updated;
+};
+
 // The last reference to a state of one worker's branch, handed to another
 // worker (as a queue item carries a state between workers).
 struct DsnHandOver
@@ -581,6 +614,33 @@ TEST_F(DrainStateNodesThreadSafetyTest, ALastReleaseFromAnotherBranchLeavesAMirr
             SCOPED_TRACE("primitive " + std::to_string(i));
             expectSamePrimitive(expected[i], frame[i]);
         }
+    }
+}
+// Work a worker leaves for the calling thread runs there once, after every
+// node of the run was updated, with 2, 4 and 8 workers.
+TEST_F(DrainStateNodesThreadSafetyTest, WorkLeftForTheCallerRunsOnItOnceTheWorkersHaveLeft)
+{
+    for (const std::uint32_t workers : {2u, 4u, 8u})
+    {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        const WzSmartPtr<WzGsModel> m = device->createModel();
+        WzGsBaseModelPtr model(dynamic_cast<WzGsBaseModel*>(m.get()));
+        std::atomic<int> updated{0};
+        std::vector<DsnDeferringNode*> nodes;
+        for (const DsnDrawablePtr& child : children)
+        {
+            nodes.push_back(new DsnDeferringNode(model.get(), child.get(), updated));
+            nodes.back()->attachToDrawable(child.get());
+        }
+        drawFrame(*model, workers);
+        EXPECT_EQ(device->mtThreadCount(), workers);
+        for (const DsnDeferringNode* p : nodes)
+        {
+            EXPECT_EQ(p->ran, 1);
+            EXPECT_TRUE(p->onCaller);
+            EXPECT_EQ(p->updatedBefore, int(children.size()));
+        }
+        view->eraseAllDrawables();
     }
 }
 }  // namespace gstest

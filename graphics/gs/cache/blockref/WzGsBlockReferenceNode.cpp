@@ -1,6 +1,7 @@
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 
 #include <algorithm>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <utility>
@@ -30,6 +31,7 @@
 #include "graphics/gs/cache/blockref/WzGsSpQueryContext.h"
 #include "graphics/gs/cache/blockref/WzGsWorldDrawMInsert.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
+#include "graphics/gs/mt/WzGsMtContext.h"
 #include "graphics/gs/vectorizer/WzGsHighlightScope.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/errors/WzError.h"
@@ -209,6 +211,13 @@ private:
 void WzGsBlockReferenceNode::update(WzGsUpdateContext& context, WzGsContainerNode* pParent, WzSiSpatialIndex* pIndex)
 {
     WzGsCacheVectorizer& vect = context.vectorizer();
+    // What the contents deliver late keeps this index in step too.
+    struct IndexScope
+    {
+        WzSiSpatialIndex*& slot;
+        WzSiSpatialIndex* saved;
+        ~IndexScope() { slot = saved; }
+    } indexScope{m_pUpdateIndex, std::exchange(m_pUpdateIndex, pIndex)};
     const WzGiDrawablePtr pDrawable = underlyingDrawable();
     const auto* pPE = pDrawable ? dynamic_cast<const WzDbBaseBlockRefPE*>(blockRefPE(pDrawable.get())) : nullptr;
     const WzDbObjectId block = pPE ? pPE->blockId(pDrawable.get()) : WzDbObjectId();
@@ -361,9 +370,11 @@ void WzGsBlockReferenceNode::fillContentsRequest(WzGsUpdateContext& context, WzG
 struct WzGsBlockReferenceNode::ContentsCall : public RefCountImp
 {
     ContentsCall(WzGsBlockReferenceNode& n, WzGsUpdateContext& c, WzGiDrawable* b, std::uint32_t v)
-        : node(n), pContext(&c), pBlock(b), viewIndex(v)
+        : node(n), pContext(&c), pBlock(b), viewIndex(v), pLateNode(&n)
     {
     }
+    // Reached while the call stands, and by the outer state's retry hook
+    // inside a run (nodes go only after their run has ended).
     WzGsBlockReferenceNode& node;
     // The outer state holds a reference (taken once it stands).
     bool heldByOuter = false;
@@ -408,6 +419,21 @@ struct WzGsBlockReferenceNode::ContentsCall : public RefCountImp
     // Something reached the outer level after the call ended (results, or
     // an attempt given up that nobody draws again).
     bool late = false;
+    // What a late delivery needs of the node's drawing: the node (null once
+    // it has gone; under the lock, as whoever releases the outer state
+    // holds it while the node may go), where the vectorizer measured the
+    // node's extents when it drew the reference, the index the node was
+    // drawn into and the run it was drawn in (whose index that may be).
+    std::mutex lateLock;
+    WzGsBlockReferenceNode* pLateNode;
+    WzGeMatrix3d worldToMeasured;
+    WzSiSpatialIndex* pIndex = nullptr;
+    const WzGsMtContext* pRun = nullptr;
+    bool stillHeld()
+    {
+        const std::lock_guard<std::mutex> g(lateLock);
+        return heldByOuter;
+    }
 };
 
 void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawable* pBlock, WzGeExtents3d& extents,
@@ -471,11 +497,17 @@ void WzGsBlockReferenceNode::drawContentsWithFallback(WzGsUpdateContext& context
     auto call =
         WzGsRefPtr<ContentsCall>::adopt(new ContentsCall(*this, context, pBlock, brViewIndex(brModel(*this), context.view())));
     call->before = pBefore ? *pBefore : m_impl;
+    call->worldToMeasured = context.vectorizer().worldToMeasured();
+    call->pIndex = m_pUpdateIndex;
+    call->pRun = context.root().mtContext();
     {
         WzGsChildStateScope outer(context, nullptr, call.get(), &mergeContents, true);
         // The outer state's own hold of the call, let go by its release.
         call->addRef();
-        call->heldByOuter = true;
+        {
+            const std::lock_guard<std::mutex> g(call->lateLock);
+            call->heldByOuter = true;
+        }
         outer.state().setRetryHook(call.get(), &retryContentsHook);
         drawContentsInState(*call, impl, sharing);
         if (call->retry) retryContents(*call);
@@ -489,6 +521,13 @@ void WzGsBlockReferenceNode::drawContentsWithFallback(WzGsUpdateContext& context
     extents = answered.extents;
     lineweight = answered.lineweight;
     aware = answered.aware;
+    if (!call->stillHeld()) return;
+    // Held on by work still to come: told when the node goes. Drawings
+    // delivered since are forgotten on the way.
+    m_outlivingCalls.erase(std::remove_if(m_outlivingCalls.begin(), m_outlivingCalls.end(),
+                                          [](const WzGsRefPtr<ContentsCall>& p) { return !p->stillHeld(); }),
+                           m_outlivingCalls.end());
+    m_outlivingCalls.push_back(call);
 }
 
 void WzGsBlockReferenceNode::drawContentsInState(ContentsCall& call, WzGsBlockReferenceNodeImpl& impl, bool sharing)
@@ -586,7 +625,12 @@ void WzGsBlockReferenceNode::mergeContents(void* pCall, WzGsUpdateState& state)
         ContentsCall& call;
         ~Release()
         {
-            if (std::exchange(call.heldByOuter, false)) call.release();
+            bool held = false;
+            {
+                const std::lock_guard<std::mutex> g(call.lateLock);
+                held = std::exchange(call.heldByOuter, false);
+            }
+            if (held) call.release();
         }
     } release{call};
     if (WzGsUpdateState* pParent = state.parent())
@@ -598,21 +642,72 @@ void WzGsBlockReferenceNode::mergeContents(void* pCall, WzGsUpdateState& state)
     // still open, takes them in.
     if (call.pContext || !call.late) return;
     // Handed up after the node's recording ended: the parent level covers
-    // what the contents cover and depends on what they depend on, so does
-    // the view's word, and the node draws anew for the view, since its
-    // recording, its extents and its entry in the container's index lack
-    // what the contents drew (or an attempt given up was not drawn again).
+    // what the contents cover and depends on what they depend on.
     if (WzGsUpdateState* pParent = state.parent())
         pParent->mergeResults(call.kept.extents, std::uint32_t(std::max(call.kept.lineweight, 0)), call.kept.aware);
-    WzGsAwareFlagsArray& word = call.node.m_aware;
+    // The node's extents and its index entry are the calling thread's once
+    // the workers have left; outside a run this is that thread.
+    WzGsMtContext* pRun = state.root() ? state.root()->mtContext() : nullptr;
+    const bool withIndex = pRun == call.pRun;
+    if (pRun)
+    {
+        WzGsRefPtr<ContentsCall> held(&call);
+        if (pRun->deferToCaller([held, withIndex] { deliverLate(*held, withIndex, true); })) return;
+        // No memory to keep it: the view's word at least, which the node
+        // owns while it is drawn.
+        deliverLate(call, false, false);
+        return;
+    }
+    deliverLate(call, withIndex, true);
+}
+
+void WzGsBlockReferenceNode::deliverLate(ContentsCall& call, bool withIndex, bool widen)
+{
+    const std::lock_guard<std::mutex> g(call.lateLock);
+    WzGsBlockReferenceNode* pNode = call.pLateNode;
+    if (!pNode) return;
+    // The view's word depends on what the contents depend on, and the node
+    // draws anew for the view: its recording lacks what the contents drew
+    // (or an attempt given up was not drawn again). Until then a display
+    // culled by the node's extents or found through the index still meets
+    // the contents: both take in the box, measured where the node's
+    // recording was.
+    WzGsAwareFlagsArray& word = pNode->m_aware;
     const std::uint32_t v = call.viewIndex;
     word.setAwareFlags(v, (word.isUnset(v) ? 0u : word.awareFlags(v)) | call.kept.aware);
     word.setValid(false, v);
+    if (!widen || !call.kept.extents.isValidExtents()) return;
+    WzGeExtents3d box = call.kept.extents;
+    box.transformBy(call.worldToMeasured);
+    try
+    {
+        pNode->widenRecordedExtents(v, box, withIndex ? call.pIndex : nullptr);
+    }
+    catch (...)
+    {
+        // No memory in the index, or a view the node keeps no link for: it
+        // is drawn anew for the view all the same.
+    }
+}
+
+void WzGsBlockReferenceNode::forgetOutlivingCalls() noexcept
+{
+    for (const WzGsRefPtr<ContentsCall>& p : m_outlivingCalls)
+    {
+        const std::lock_guard<std::mutex> g(p->lateLock);
+        p->pLateNode = nullptr;
+    }
+    m_outlivingCalls.clear();
 }
 
 void WzGsBlockReferenceNode::retryContentsHook(void* pCall, WzGsUpdateState& state)
 {
     auto& call = *static_cast<ContentsCall*>(pCall);
+    {
+        // A node that went has nothing to draw into.
+        const std::lock_guard<std::mutex> g(call.lateLock);
+        if (!call.pLateNode) return;
+    }
     WzGsBlockReferenceNode& node = call.node;
     // Run by a worker that stands in the outer state: its own context.
     WzGsUpdateContext* pContext = state.root() ? state.root()->callerContext() : nullptr;
@@ -733,6 +828,7 @@ WzGsBlockReferenceNode::~WzGsBlockReferenceNode()
     {
         m_pFirstAttribute = nullptr;
     }
+    forgetOutlivingCalls();
     destroyNodes();
     attachToBlockNode(nullptr);
 }
@@ -791,6 +887,7 @@ void WzGsBlockReferenceNode::invalidate(WzGsContainerNode* pParent, WzGsViewImpl
 
 void WzGsBlockReferenceNode::destroy()
 {
+    forgetOutlivingCalls();
     attachToBlockNode(nullptr);
     destroyAttributes();
     m_aware.clear();

@@ -9,6 +9,7 @@
 
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsMarkerBranch.h"
+#include "graphics/gs/cache/WzGsUpdateState.h"
 #include "graphics/gs/cache/blockref/WzGsAwareFlagsArray.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNodeImpl.h"
 #include "graphics/gs/cache/blockref/WzGsSharedRefRequest.h"
@@ -20,6 +21,7 @@ class WzGsReferenceImpl;
 class WzGsSelectContext;
 class WzGsUpdateState;
 class WzSiSelectVisitor;
+class WzSiSpatialIndex;
 
 class WzGsBlockReferenceNode : public WzGsEntityNode
 {
@@ -259,6 +261,14 @@ private:
     static void mergeContents(void* pCall, WzGsUpdateState& state);
     static void contentsDone(void* pCall, WzGsUpdateState& state);
     static void retryContentsHook(void* pCall, WzGsUpdateState& state);
+    // What reached the outer state after its call ended goes to the node
+    // (nothing once the node has gone): its word for the view, and, when
+    // widen, its extents; withIndex: the index the node was drawn into may
+    // be touched.
+    static void deliverLate(ContentsCall& call, bool withIndex, bool widen);
+    // The drawings whose outer state outlived them drop what they still
+    // deliver: the node goes.
+    void forgetOutlivingCalls() noexcept;
 
     WzGsAwareFlagsArray m_aware;
     WzGsEntityNode* m_pFirstAttribute = nullptr;
@@ -287,4 +297,9 @@ private:
     // each once.
     template <class F> void forEachContents(F f) const;
     WzGsMarkerBranch::Ptr m_highlightBranch;
+    // Drawings of the contents whose outer state outlived the call (work
+    // handed to workers holds it): told when the node goes.
+    std::vector<WzGsRefPtr<ContentsCall>> m_outlivingCalls;
+    // The index the node's update keeps in step (null outside an update).
+    WzSiSpatialIndex* m_pUpdateIndex = nullptr;
 };

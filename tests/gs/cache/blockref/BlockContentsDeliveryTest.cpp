@@ -2,21 +2,29 @@
 // update states: the inner one gathers what the implementation drew, the
 // outer one delivers it to the reference when it goes. While the drawing
 // stands the reference's answers take it; what a state hands up after the
-// drawing ended marks the reference for a new drawing of the view. And the
-// release callback of the state a plain list hands its nodes out under.
+// drawing ended marks the reference for a new drawing of the view and
+// widens the reference and its index entry where the reference was
+// measured; a reference that went gets nothing of it. And the release
+// callback of the state a plain list hands its nodes out under.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "gi/WzGiDrawable.h"
 #include "gi/gsinterface/WzGsNode.h"
+#include "geometry/spatialindex/WzSiShapes.h"
+#include "geometry/spatialindex/WzSiSpatialIndex.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/cache/WzGsUpdateState.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
+#include "graphics/gs/mt/WzGsMtContext.h"
 #include "gs/support/GsCacheVectorizer.h"
 #include "gs/support/GsNodeDrawable.h"
 #include "gs/support/GsUpdatePassTest.h"
@@ -73,9 +81,39 @@ public:
                         pState->descriptor().m_pParent});
         if (holdDepth != 0 && pState->depth() == holdDepth && !held) held = WzGsUpdateStatePtr(pState);
     }
+    WzGeMatrix3d worldToMeasured() override { return toMeasured; }
+    WzGeMatrix3d toMeasured;
     std::vector<BcdSeen> seen;
     std::uint32_t holdDepth = 0;
     WzGsUpdateStatePtr held;
+};
+// The reference's own drawable: its bounds give its box and, while the
+// node is updated from them, the block is drawn, as a recording of the
+// reference would draw it inside the node's update.
+class BcdReference : public GsNodeDrawable
+{
+public:
+    WzResult bounds(WzGeExtents3d& extents) const override
+    {
+        if (whileBounded) whileBounded();
+        extents = box;
+        return eOk;
+    }
+    std::function<void()> whileBounded;
+    WzGeExtents3d box{{10, 10, 0}, {11, 11, 0}};
+};
+
+// A run as node code sees it; the test says when its workers have left.
+class BcdRun : public WzGsMtContext
+{
+public:
+    using WzGsMtContext::runDeferred;
+};
+
+struct BcdFound : WzSiVisitor
+{
+    void visit(WzSiEntity* p, bool) override { got.push_back(p); }
+    std::vector<WzSiEntity*> got;
 };
 }  // namespace
 
@@ -113,7 +151,28 @@ protected:
         return a;
     }
 
+    // The reference updated into the index, drawing its block with the
+    // inner level held on past the drawing: delivered late.
+    void updateWithContentsHeld(WzSiSpatialIndex& index)
+    {
+        reference = std::make_unique<WzGsBlockReferenceNode>(model.get(), &placed, false);
+        vect.holdDepth = 2;
+        placed.whileBounded = [this] { draw(); };
+        WzGsContainerNode parent(model.get(), nullptr, false);
+        reference->update(*context, &parent, &index);
+        placed.whileBounded = nullptr;
+        ASSERT_TRUE(vect.held);
+    }
+    bool indexFinds(WzSiSpatialIndex& index, const WzGeExtents3d& where)
+    {
+        BcdFound found;
+        index.query(WzSi::BBox(WzGeBoundBlock3d(where.minPoint(), where.maxPoint())), found);
+        return std::find(found.got.begin(), found.got.end(), static_cast<WzSiEntity*>(reference.get())) !=
+               found.got.end();
+    }
+
     WzStaticRxObject<GsNodeDrawable> refDrawable;
+    WzStaticRxObject<BcdReference> placed;
     WzStaticRxObject<GsNodeDrawable> block;
     WzStaticRxObject<BcdEntity> entities[2];
     std::unique_ptr<WzGsBlockReferenceNode> reference;
@@ -234,6 +293,116 @@ TEST_F(BlockContentsDeliveryTest, WhatReachesTheOuterLevelAfterTheDrawingMarksTh
         if (!c.validAfter) EXPECT_TRUE(bcdSameBox(pRoot->extents(), all));
     }
 }
+// What reaches the reference late widens its extents and its index entry,
+// measured as the vectorizer measured when the reference drew its block
+// (twice the world here; the identity by the time of the delivery): a
+// display culled by either still meets the contents. Inside a run this
+// waits until the workers have left; a reference drawn in a run and
+// delivered after it keeps its box, as the index finds it by that box.
+TEST_F(BlockContentsDeliveryTest, ALateDeliveryWidensTheReferenceAndItsIndexEntryWhereItWasMeasured)
+{
+    struct Case
+    {
+        const char* what;
+        bool runAtDraw;
+        bool runAtDelivery;
+        bool widened;
+    };
+    const Case cases[] = {
+        {"outside a run", false, false, true},
+        {"in a run, once the workers have left", true, true, true},
+        {"drawn in a run, delivered after it", true, false, false},
+    };
+    const WzGeExtents3d own = placed.box;
+    // The contents, twice as large, less the reference's own box.
+    const WzGeExtents3d contentsOnly({4, 3, -1}, {4.8, 3.8, 1});
+    const WzGeExtents3d widened({0, -1, 0}, {11, 11, 0.5});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (&c != &cases[0])
+        {
+            TearDown();
+            SetUp();
+        }
+        const WzSiSpatialIndexPtr index = createSpatialIndex(6, 0, 30, 20, 1e-10);
+        auto run = WzGsRefPtr<BcdRun>::adopt(new BcdRun);
+        root->setMtContext(c.runAtDraw ? run.get() : nullptr);
+        vect.toMeasured.setToScaling(2.0);
+        updateWithContentsHeld(*index);
+        if (HasFatalFailure()) return;
+        WzGeExtents3d box;
+        ASSERT_TRUE(reference->extents(box));
+        EXPECT_TRUE(bcdSameBox(box, own));
+        EXPECT_FALSE(indexFinds(*index, contentsOnly));
+
+        vect.toMeasured = WzGeMatrix3d();
+        root->setMtContext(c.runAtDelivery ? run.get() : nullptr);
+        vect.held.reset();
+        if (c.runAtDelivery)
+        {
+            ASSERT_TRUE(reference->extents(box));
+            EXPECT_TRUE(bcdSameBox(box, own)) << "before the workers have left";
+            run->runDeferred();
+        }
+        root->setMtContext(nullptr);
+        ASSERT_TRUE(reference->extents(box));
+        EXPECT_TRUE(bcdSameBox(box, c.widened ? widened : own));
+        EXPECT_EQ(indexFinds(*index, contentsOnly), c.widened);
+        EXPECT_TRUE(indexFinds(*index, own));
+        EXPECT_FALSE(reference->isValid(context->viewIndexOfModel(model.get())));
+        index->clear();
+    }
+}
+
+// A reference that goes (deleted, or destroyed, as an erase does) before
+// what its contents drew reaches it gets nothing of it, also when the
+// delivery waits for a run's workers to leave; the level the reference
+// was drawn at still covers the contents.
+TEST_F(BlockContentsDeliveryTest, AReferenceThatGoesBeforeItsLateDeliveryGetsNothing)
+{
+    struct Case
+    {
+        const char* what;
+        bool deleted;
+        bool inRun;
+    };
+    const Case cases[] = {
+        {"deleted", true, false},
+        {"destroyed", false, false},
+        {"deleted before the workers have left", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (&c != &cases[0])
+        {
+            TearDown();
+            SetUp();
+        }
+        auto run = WzGsRefPtr<BcdRun>::adopt(new BcdRun);
+        WzGsUpdateState* pRoot = context->currentState();
+        vect.holdDepth = 2;
+        draw();
+        ASSERT_TRUE(vect.held);
+        if (c.inRun)
+        {
+            root->setMtContext(run.get());
+            vect.held.reset();
+            root->setMtContext(nullptr);
+        }
+        if (c.deleted)
+            reference.reset();
+        else
+            reference->destroy();
+        vect.held.reset();
+        run->runDeferred();
+        EXPECT_TRUE(bcdSameBox(pRoot->extents(), WzGeExtents3d({0, -0.5, 0}, {2.5, 2, 0.25})));
+        WzGeExtents3d box;
+        if (reference) EXPECT_FALSE(reference->extents(box));
+    }
+}
+
 // The plain finaliser, by the state it is released with and the list's
 // marks: in a shareable pass for the last viewport a list marked incomplete
 // keeps that mark alone and forgets the dropped nodes' dependencies, a
