@@ -431,6 +431,9 @@ bool WzGsMtContextImpl::parkOn(WzGsUpdateContext& context, WzGsUpdateState& stat
     // before that, it takes its level with it.
     parked->setShareable(false);
     parked->addReleaseCallback(nullptr, &mtParkedLossToParent);
+    // The node is still to come into the lists its level records, whenever
+    // the builds of them end.
+    WzGsSharedRefDefinition::countPendingNode(*parked, state);
     // The build may have ended meanwhile: then the node is updated now.
     WzGsRefPtr<WzGsMtQueue> signalled;
     if (!definition.parkWhileBuilding(parked, &signalled))

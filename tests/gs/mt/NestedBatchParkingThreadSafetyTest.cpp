@@ -639,4 +639,77 @@ TEST_F(NestedBatchParkingThreadSafetyTest, SeededNestedBatchesLeaveWhatOneThread
     }
     RecordProperty("parked", std::to_string(parked));
 }
+
+// Ten children dealt over 2 workers as runs of five. Worker 0 takes the
+// builder of contents E first and holds that build; worker 1 builds
+// contents D once E's build runs: it opens D's recording level, hands one node of it out as a
+// batch and ends the build, its level still held by that node. The node
+// meets E and is parked on it, so D's level is still pending when worker 0,
+// inside E's build, checks D. D is not valid until that level is released:
+// a second build of D then would record D's list again while the first's
+// node is still to be updated into it.
+TEST_F(NestedBatchParkingThreadSafetyTest, NoSecondBuildStartsWhileANodeOfTheFirstsLevelIsParked)
+{
+    NbpContents e, d;
+    NbpDrawablePtr container = nbpDrawable();
+    container->attributes = WzGiDrawable::kDrawableUsesNesting;
+    std::vector<NbpDrawablePtr> children;
+    for (int i = 0; i < 10; ++i)
+    {
+        children.push_back(nbpLine(-40 + 7.5 * i, -30 + 3.25 * i, -35 + 6.0 * i, 25 - 4.5 * i, 1 + i % 7));
+        container->children.push_back(children.back().get());
+    }
+    NbpDrawablePtr batchLine = nbpLine(-12, 9, 14, -6, 5);
+    const WzGsBaseModelPtr model = newModel();
+    auto* pBuilderE = nbpAttach<NbpBuilderNode>(*model, *children[0], e);
+    auto* pBuilderD = nbpAttach<NbpBuilderNode>(*model, *children[5], d);
+    auto* pMeeting = nbpAttach<NbpMeetingNode>(*model, *batchLine, e);
+    pMeeting->setNextEntity(0, nullptr);
+    std::atomic<bool> levelReleased{false};
+    // D's build: its level hands the node out and is let go of by the
+    // builder, held on by the node alone.
+    pBuilderD->hold = [&](WzGsUpdateContext& context, WzGsMtContextImpl& mt)
+    {
+        // So that the node meets E's build whichever worker started first.
+        nbpAwait([&] { return e.running(); }, std::chrono::seconds(5));
+        WzGsUpdateState* pBack = context.currentState();
+        auto level = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context, gsNewSharedReference(d.definition).get()));
+        level->addReleaseCallback(&levelReleased,
+                                  [](void* p, WzGsUpdateState&) { static_cast<std::atomic<bool>*>(p)->store(true); });
+        context.setCurrentState(level.get(), false);
+        const auto item = WzGsMtQueueNodes::create(level.get(), pMeeting, 1, true);
+        mt.queueItem(context, item.get());
+        context.setCurrentState(pBack, false);
+    };
+    bool parked = false, pendingAtCheck = false;
+    std::uint32_t pendingNodes = 0;
+    NbpCheck second = NbpCheck::kValid;
+    pBuilderE->hold = [&](WzGsUpdateContext& context, WzGsMtContextImpl&)
+    {
+        parked = nbpAwait([&] { return e.definition->parkedCount() == 1 && d.ended.load() && !d.running(); },
+                          std::chrono::seconds(5));
+        pendingAtCheck = !levelReleased.load();
+        second = nbpCheck(context, *pBuilderE, *d.definition, true);
+        if (second == NbpCheck::kBuild) d.definition->finishBuild();
+        pendingNodes = d.definition->pendingNodeCount();
+    };
+    struct EraseAtEnd
+    {
+        GsVectorView& view;
+        ~EraseAtEnd() { view.eraseAllDrawables(); }
+    } eraseAtEnd{*view};
+    view->addDrawable(container.get(), model.get());
+    frame(1, 0);
+    batchLine->draws = 0;
+    frame(2, 1);
+    ASSERT_TRUE(parked) << "the batch node was not parked on E while D's build ended";
+    EXPECT_EQ(pBuilderD->builds.load(), 1);
+    EXPECT_TRUE(pendingAtCheck);
+    EXPECT_EQ(pendingNodes, 1u);
+    // The checking worker draws D's contents itself instead.
+    EXPECT_EQ(second, NbpCheck::kCycle) << "a second build of D started while its first level was pending";
+    EXPECT_EQ(d.definition->pendingNodeCount(), 0u);
+    EXPECT_EQ(batchLine->draws.load(), 1);
+    EXPECT_TRUE(levelReleased.load());
+}
 }  // namespace gstest

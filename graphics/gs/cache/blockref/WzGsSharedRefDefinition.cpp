@@ -149,6 +149,7 @@ WzGsSharedRefDefinition::MtCheck WzGsSharedRefDefinition::mtCheck(WzGsUpdateCont
             out = snapshotLocked(model, viewIndex);
             if (out.valid && !(out.aware & rebuildMask)) return MtCheck::kValid;
             if (!mayBuild) return MtCheck::kNotValid;
+            if (pendingNodeCount() > 0) return MtCheck::kCycle;
             m_mtFlags.fetch_or(kBuildRunning, std::memory_order_acq_rel);
             m_builder = WzGsUpdateStatePtr(context.currentState());
             m_waitQueue = WzGsMtQueue::create();
@@ -217,6 +218,25 @@ bool WzGsSharedRefDefinition::parkWhileBuilding(WzGsUpdateStatePtr state, WzGsRe
     m_parked.push_back(std::move(state));
     if (pSignalled && m_waitQueue && m_waitQueue->hasNewItems()) *pSignalled = m_waitQueue;
     return true;
+}
+
+void WzGsSharedRefDefinition::countPendingNode(WzGsUpdateState& pending, const WzGsUpdateState& level)
+{
+    const auto noLongerPending = [](void* p, WzGsUpdateState&)
+    {
+        auto* pDefinition = static_cast<WzGsSharedRefDefinition*>(p);
+        pDefinition->m_pendingNodes.fetch_sub(1, std::memory_order_acq_rel);
+        pDefinition->releaseReference();
+    };
+    // The chain is no deeper than the drawing's nesting; bounded all the same.
+    std::uint32_t budget = 4096;
+    for (const WzGsSharedRefChain* p = level.sharedChain(); p && budget > 0; p = p->parent(), --budget)
+        if (WzGsSharedRefDefinition* pDefinition = p->definition())
+        {
+            pending.addReleaseCallback(pDefinition, noLongerPending);
+            pDefinition->addReference();
+            pDefinition->m_pendingNodes.fetch_add(1, std::memory_order_acq_rel);
+        }
 }
 
 std::uint32_t WzGsSharedRefDefinition::parkedCount() const

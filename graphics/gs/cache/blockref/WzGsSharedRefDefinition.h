@@ -184,9 +184,13 @@ public:
     // would never end, and the caller draws the reference's contents
     // itself (kCycle). Inside a UnitParking scope the caller waits for
     // nothing: its node is given up (kParked). A finished build is taken
-    // as it is, whatever rebuildMask says. (A reference of the container's
-    // own list that already draws the definition does not get here: its
-    // worker parks it first, parkWhileBuilding.)
+    // as it is, whatever rebuildMask says. While a parked node of a
+    // finished build's level is still to be updated (countPendingNode), a
+    // caller that would build again draws the contents itself (kCycle): a
+    // second build would record the list the first still updates. (A
+    // reference of the container's own list that already draws the
+    // definition does not get here: its worker parks it first,
+    // parkWhileBuilding.)
     MtCheck mtCheck(WzGsUpdateContext& context, const WzGsBaseModel& model, std::uint32_t viewIndex,
                     std::uint32_t rebuildMask, bool mayBuild, Snapshot& out);
     // Ends the caller's build (also when it failed or was aborted): the
@@ -209,6 +213,14 @@ public:
     WzGsMtQueue* waitQueue() const noexcept;
     // The workers waiting for the build that runs.
     std::uint32_t waitingCount() const noexcept;
+    // The pending state stands for a node of the level given that is still
+    // to be updated (parked): every definition that level records for
+    // counts it until the state is released. A build of such a definition
+    // may have ended with the node still to come into its list; until then
+    // no second build of it starts (mtCheck answers kCycle).
+    static void countPendingNode(WzGsUpdateState& pending, const WzGsUpdateState& level);
+    // The nodes of this definition's levels that are still to be updated.
+    std::uint32_t pendingNodeCount() const noexcept { return m_pendingNodes.load(std::memory_order_acquire); }
 
     // A reference inserting a block on the drawing's path was left out while
     // the thread recorded definitions: each of them holds what it held only
@@ -232,6 +244,7 @@ private:
     // Claimed under the lock, read by any worker choosing an implementation.
     std::atomic<std::uint32_t> m_owner{0};
     std::atomic<std::uint32_t> m_mtFlags{0};
+    std::atomic<std::uint32_t> m_pendingNodes{0};
     // The build another worker runs: the update state it draws under, the
     // queue made for it, the thread's waiting record (guarded by the wait
     // graph's lock) and the workers waiting.
