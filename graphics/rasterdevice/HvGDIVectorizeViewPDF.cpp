@@ -738,6 +738,8 @@ void HvGDIVectorizeViewPDF::text(const WzGePoint3d& position, const WzGeVector3d
                                  const WzGeVector3d& direction, const char16_t* pMsg, std::int32_t length, bool raw,
                                  const WzGiTextStyle& style)
 {
+    // A text held back makes no text-box record either.
+    if (dropsOwnGeometry()) return;
     // Glyphs of TrueType text are drawn in the TrueType state, cleared after
     // the text also when it throws.
     const bool trueType = !style.isShxFont();

@@ -744,8 +744,7 @@ const WzGeMatrix3d& WzGiBaseVectorizer::worldToModelForNode() const
 
 bool WzGiBaseVectorizer::startGeometry()
 {
-    if (!effectivelyVisible() || regenAbort()) return false;
-    return true;
+    return effectivelyVisible() && !regenAbort() && !dropsOwnGeometry();
 }
 
 const WzGeVector3d* WzGiBaseVectorizer::extrusion(const WzGeVector3d& normal, WzGeVector3d& out) const

@@ -348,9 +348,12 @@ protected:
     // World primitives go to the output's destination instead (null: back
     // to the model-to-view node); the output must outlive its use.
     void setWorldRoute(WzGiConveyorOutput* pRoute) noexcept { m_pWorldRoute = pRoute; }
-    // The steps every primitive passes: visible, not aborted, then the
-    // owner is told; false drops the primitive.
+    // The steps every primitive passes: visible, not aborted, not held
+    // back by the owner; false drops the primitive.
     bool startGeometry();
+    // What the drawable being drawn draws itself is dropped for now (never
+    // here; an owner recording parts of a drawable may hold them back).
+    virtual bool dropsOwnGeometry() const { return false; }
     // The extrusion of the thickness along the normal, or null.
     const WzGeVector3d* extrusion(const WzGeVector3d& normal, WzGeVector3d& out) const;
     // Does the drawable need drawing with these attribute flags?

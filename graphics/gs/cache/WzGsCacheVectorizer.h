@@ -190,6 +190,24 @@ public:
         // False: this drawing of the block is recorded with the reference.
         bool (*takesBlock)(void* pData) = nullptr;
         const bool* pStop = nullptr;
+        // What the reference draws itself (not what its nested drawables
+        // draw) is recorded only while the gate's state is 0 and the drawing
+        // has not stopped: once its attributes began, its own primitives,
+        // extents and clip pushes are dropped (null: never). While its block
+        // is drawn the divert is set aside, so nothing reaches the
+        // reference's recording then.
+        struct OwnGeometryGate
+        {
+            enum State : std::uint32_t
+            {
+                kAttributeMode = 0x4,  // the attribute section began
+            };
+            std::uint32_t state = 0;
+            // Clip pushes dropped and not popped yet: their pops are
+            // dropped with them, so that no push made before is popped.
+            std::uint32_t droppedClipPushes = 0;
+        };
+        OwnGeometryGate* pGate = nullptr;
     };
     // Sharing of block contents: one recording of a block, made in the
     // block's own space, played under the placement of each reference that

@@ -814,7 +814,7 @@ void WzGiBaseVectorizerImpl::mesh(std::uint32_t rows, std::uint32_t columns, con
                                   const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData,
                                   const WzGiVertexData* pVertexData)
 {
-    if (std::uint64_t(rows) * std::uint64_t(columns) == 0 || !effectivelyVisible() || regenAbort()) return;
+    if (std::uint64_t(rows) * std::uint64_t(columns) == 0 || !startGeometry()) return;
     if (!(m_traits.m_drawFlags & kShellModeIndependent)) m_viewDependencies |= kDepRenderMode;
     WzGiBaseVectorizer::mesh(rows, columns, pVertices, pEdgeData, pFaceData, pVertexData);
 }
@@ -824,7 +824,7 @@ void WzGiBaseVectorizerImpl::shell(std::uint32_t numVertices, const WzGePoint3d*
                                    const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData,
                                    const WzGiVertexData* pVertexData)
 {
-    if (numVertices == 0 || faceListSize == 0 || !effectivelyVisible() || regenAbort()) return;
+    if (numVertices == 0 || faceListSize == 0 || !startGeometry()) return;
     if (!(m_traits.m_drawFlags & kShellModeIndependent)) m_viewDependencies |= kDepRenderMode;
     WzGiBaseVectorizer::shell(numVertices, pVertices, faceListSize, pFaceList, pEdgeData, pFaceData, pVertexData);
 }
@@ -841,7 +841,7 @@ void WzGiBaseVectorizerImpl::fitInfiniteLineClipper()
 
 void WzGiBaseVectorizerImpl::infiniteLine(const WzGePoint3d& first, const WzGePoint3d& second, bool isRay)
 {
-    if (m_skipInfiniteLines || !effectivelyVisible() || regenAbort()) return;
+    if (m_skipInfiniteLines || !startGeometry()) return;
     m_viewDependencies |= kDepInfiniteLine | kDepPixelDensity | kDepMatrices;
     onTraitsModified();
     fitInfiniteLineClipper();
@@ -868,7 +868,7 @@ void WzGiBaseVectorizerImpl::ray(const WzGePoint3d& base, const WzGePoint3d& thr
 
 void WzGiBaseVectorizerImpl::setExtents(const WzGeExtents3d& extents)
 {
-    if (!effectivelyVisible() || regenAbort()) return;
+    if (!startGeometry()) return;
     prepareOutput();
     directOut().extentsProc(extents, true);
 }

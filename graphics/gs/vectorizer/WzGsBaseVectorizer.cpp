@@ -1222,6 +1222,21 @@ bool WzGsBaseVectorizer::regenAbort() const
     return WzGiBaseVectorizerImpl::regenAbort();
 }
 
+WzGsCacheVectorizer::NestedDivert::OwnGeometryGate* WzGsBaseVectorizer::ownGeometryGate() const
+{
+    const NestedDivert* pDivert = nestedDivert();
+    if (!pDivert || !pDivert->pGate || !m_nodeRecording || !pDivert->pReference) return nullptr;
+    return currentDrawable() == pDivert->pReference ? pDivert->pGate : nullptr;
+}
+
+bool WzGsBaseVectorizer::dropsOwnGeometry() const
+{
+    const NestedDivert::OwnGeometryGate* pGate = ownGeometryGate();
+    if (!pGate) return false;
+    const NestedDivert& divert = *nestedDivert();
+    return pGate->state != 0 || (divert.pStop && *divert.pStop);
+}
+
 void WzGsBaseVectorizer::setSelectionSink(WzGsSelectionConveyor* pSink) noexcept
 {
     m_pSelectionSink = pSink;
@@ -1839,6 +1854,11 @@ void WzGsBaseVectorizer::popModelTransform()
 void WzGsBaseVectorizer::pushClipBoundary(WzGiClipBoundary* pBoundary, WzGiAbstractClipBoundary* pAbstract)
 {
     if (!pBoundary) return;
+    if (dropsOwnGeometry())
+    {
+        ++ownGeometryGate()->droppedClipPushes;
+        return;
+    }
     logPushClip(*pBoundary, pAbstract);
     WzGiBaseVectorizerImpl::pushClipBoundary(pBoundary, pAbstract);
     ++m_clipDepth;
@@ -1851,6 +1871,11 @@ void WzGsBaseVectorizer::pushClipBoundary(WzGiClipBoundary* pBoundary)
 
 void WzGsBaseVectorizer::popClipBoundary()
 {
+    if (NestedDivert::OwnGeometryGate* pGate = ownGeometryGate(); pGate && pGate->droppedClipPushes)
+    {
+        --pGate->droppedClipPushes;
+        return;
+    }
     logPopClip();
     WzGiBaseVectorizerImpl::popClipBoundary();
     if (m_clipDepth) --m_clipDepth;

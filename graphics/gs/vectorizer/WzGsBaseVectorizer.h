@@ -193,6 +193,10 @@ public:
 
     // --- drawing ----------------------------------------------------------------------------------
     bool regenAbort() const override;
+    // The reference being recorded through the divert draws a primitive
+    // itself after its gate closed (its attributes began, the drawing
+    // stopped): it is dropped.
+    bool dropsOwnGeometry() const override;
     std::uint32_t modelTransformDepth() const override { return m_transformDepth; }
     WzGeMatrix3d worldToMeasured() override { return measuredToWorld().inverse(); }
     bool isDragging() const override;
@@ -337,6 +341,9 @@ private:
     void finishDivertedReference(const NestedDivert& divert);
     // Pops what a drawable pushed and left; true when there was something.
     bool popLeftovers(std::uint32_t transformDepth, std::uint32_t clipDepth);
+    // The gate of the reference drawing itself while its recording is
+    // diverted (null: none, or a nested drawable is drawing).
+    NestedDivert::OwnGeometryGate* ownGeometryGate() const;
     // After a drawable drew while a node updates: a light is listed by the
     // container of the pass, the layer drawn on by the update context.
     void afterNodeDraw(std::uint32_t flags, WzGiDrawable* pDrawable);

@@ -22,11 +22,15 @@
 #include <vector>
 
 #include "database/blockref/WzDbBlockReference.h"
+#include "database/blockref/WzDbBlockReferenceImpl.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbRay.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/text/WzDbAttribute.h"
+#include "gi/WzGiClipBoundary.h"
+#include "gi/WzGiWorldDraw.h"
 #include "database/text/WzDbText.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -37,6 +41,7 @@
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
+#include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "gs/support/GsPrimitiveCompare.h"
@@ -239,6 +244,170 @@ std::size_t brdAttributeNodes(const WzGsBlockReferenceNode& node)
     std::size_t n = 0;
     for (const WzGsEntityNode* p = node.firstAttributeNode(); p && n < 1000; p = p->nextEntity(0)) ++n;
     return n;
+}
+
+// What a hand-made reference draws, in the order given: its own
+// primitives, its block, its attribute section's start and its attributes
+// (the next one of its own each time), clip pushes and pops of its own.
+enum class BrdStep
+{
+    kLine,
+    kCircle,
+    kText,
+    kXline,
+    kExtents,
+    kBlock,
+    kStartAttributes,
+    kAttribute,
+    kClipPush,
+    kClipPop,
+};
+
+// Draws the steps of a hand-made reference: the block under the reference's
+// placement, the attributes as they stand.
+void brdDrawSteps(const WzDbBlockReference& reference, WzGiWorldDraw& wd, const std::vector<BrdStep>& steps,
+                  std::vector<bool>* pAborts = nullptr, const WzGeVector3d& shift = WzGeVector3d())
+{
+    WzGiWorldGeometry& g = wd.geometry();
+    WzDbObjectIteratorPtr attributes = reference.attributeIterator();
+    const WzGePoint3d line[2] = {WzGePoint3d(-3, -2, 0), WzGePoint3d(-2, -1, 0)};
+    const WzGePoint2d clip[2] = {WzGePoint2d(-50, -50), WzGePoint2d(50, 50)};
+    for (const BrdStep step : steps)
+    {
+        switch (step)
+        {
+        case BrdStep::kLine: g.polyline(2, line); break;
+        case BrdStep::kCircle: g.circle(WzGePoint3d(-2, 2, 0), 0.5, WzGeVector3d::kZAxis); break;
+        case BrdStep::kText:
+            g.text(WzGePoint3d(-3, 3, 0), WzGeVector3d::kZAxis, WzGeVector3d::kXAxis, 0.4, 1.0, 0.0, WzString(u"own"));
+            break;
+        case BrdStep::kXline: g.xline(WzGePoint3d(-3, 0, 0), WzGePoint3d(-2, 0.5, 0)); break;
+        case BrdStep::kExtents: g.setExtents(WzGeExtents3d({-9, -9, 0}, {-8, -8, 0})); break;
+        case BrdStep::kBlock:
+        {
+            WzDbObjectPtr block = reference.blockTableRecord().openOrThrow(WzDb::kForRead);
+            g.pushModelTransform(reference.blockTransform());
+            g.draw(block.get());
+            g.popModelTransform();
+            break;
+        }
+        case BrdStep::kStartAttributes: g.startAttributesSegment(); break;
+        case BrdStep::kAttribute:
+        {
+            if (attributes->done()) break;
+            g.pushModelTransform(WzGeMatrix3d::translation(shift));
+            WzDbObjectPtr attribute = attributes->entity(WzDb::kForRead, false);
+            g.draw(attribute.get());
+            g.popModelTransform();
+            attributes->step();
+            break;
+        }
+        case BrdStep::kClipPush:
+        {
+            WzGiClipBoundary boundary;
+            boundary.m_Points.append(clip[0]);
+            boundary.m_Points.append(clip[1]);
+            g.pushClipBoundary(&boundary);
+            break;
+        }
+        case BrdStep::kClipPop: g.popClipBoundary(); break;
+        }
+        if (pAborts) pAborts->push_back(wd.regenAbort());
+    }
+}
+
+// A reference that draws the steps it is given instead of its block and
+// attributes as an insert does.
+class BrdStepsReference : public WzDbBlockReference
+{
+public:
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        if (pWd) brdDrawSteps(*this, *pWd, steps);
+        return true;
+    }
+    std::vector<BrdStep> steps;
+};
+
+// An array insert drawn cell by cell: its placement, the block per cell
+// under the cell's translation, then each cell's attributes, answering
+// after each step of the attribute section whether the drawing aborts.
+class BrdStepsMInsert : public WzDbMInsertBlock
+{
+public:
+    explicit BrdStepsMInsert(WzDbMInsertBlockImpl* pImpl) : WzDbMInsertBlock(pImpl) {}
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        if (!pWd || pWd->regenType() != kWzGiStandardDisplay) return true;
+        aborts.clear();
+        WzGiWorldGeometry& g = pWd->geometry();
+        WzDbObjectPtr block = blockTableRecord().openOrThrow(WzDb::kForRead);
+        g.pushModelTransform(blockTransform());
+        for (int i = 0; i < rows(); ++i)
+            for (int j = 0; j < columns(); ++j)
+            {
+                g.pushModelTransform(WzGeMatrix3d::translation(WzGeVector3d(j ? j * dx : 0.0, i ? i * dy : 0.0, 0)));
+                g.draw(block.get());
+                g.popModelTransform();
+            }
+        g.popModelTransform();
+        g.startAttributesSegment();
+        for (int i = 0; i < rows(); ++i)
+            for (int j = 0; j < columns(); ++j)
+                brdDrawSteps(*this, *pWd, {BrdStep::kAttribute, BrdStep::kAttribute, BrdStep::kCircle}, &aborts,
+                             WzGeVector3d(j * dx, i * dy, 0));
+        return true;
+    }
+    double dx = 0.0, dy = 0.0;
+    std::vector<bool> aborts;
+};
+
+// The entries of a reference's recording: markers where its block and
+// attributes go, and lists of its own geometry.
+struct BrdParts
+{
+    std::size_t markers = 0, lists = 0;
+};
+
+BrdParts brdParts(const WzGsBlockReferenceNode& node)
+{
+    BrdParts parts;
+    const WzGsEntityNode::MetafileHolder& h = node.metafiles();
+    for (std::uint32_t k = 0; k < (h.isArray() ? h.length() : 1u); ++k)
+    {
+        const WzGsEntityNode::Metafile* m = h.isArray() ? h.at(k) : h.single();
+        if (!m) continue;
+        for (const WzGsEntityNode::LayerEntry& e : m->entries)
+        {
+            if (dynamic_cast<const WzGsNestedMetafile*>(e.geometry.get()))
+                ++parts.markers;
+            else if (e.geometry)
+                ++parts.lists;
+        }
+    }
+    return parts;
+}
+
+// The reference node of the drawable of that id (null: none).
+const WzGsBlockReferenceNode* brdReferenceNode(const WzGsBaseModel& model, const WzDbObjectId& id)
+{
+    for (const WzGsNode* p = model.firstNode(WzGsNode::kEntityNode); p; p = p->nextNode())
+        if (const auto* r = dynamic_cast<const WzGsBlockReferenceNode*>(p); r && r->persistentId() == id) return r;
+    return nullptr;
+}
+
+// Two attributes appended to a reference.
+void brdTwoAttributes(WzDbBlockReference& reference)
+{
+    for (const char16_t* tag : {u"A", u"B"})
+    {
+        WzSmartPtr<WzDbAttribute> a = WzDbAttribute::createObject();
+        a->setTag(WzString(tag));
+        a->setTextString(WzString(tag));
+        a->setHeight(0.5);
+        a->setPosition(WzGePoint3d(tag[0] == u'A' ? 0 : 2, -1, 0));
+        reference.appendAttribute(a.get());
+    }
 }
 }  // namespace
 
@@ -713,5 +882,100 @@ TEST_F(BlockReferenceNodesDrawingTest, ReferenceNodesFollowAnAddedBlockEntityAMo
         EXPECT_EQ(brdDiffering(after, brdInto(*copies[0].db, b.view->primitives()), tolerance), 0u);
         before = after;
     }
+}
+
+// A reference's recording holds its own geometry drawn before its attribute
+// section, and one marker where its block and attributes go: what it draws
+// itself once the section began (announced or by its first attribute) is
+// dropped, a clip pushed there is dropped with its pop, and a second block
+// is routed as the first was. An array insert learns its cells from the
+// transforms it pushes and, when its first cell stands for all, aborts at
+// the second cell's attributes.
+TEST_F(BlockReferenceNodesDrawingTest, AReferenceRecordsItsOwnGeometryUntilItsAttributesBegin)
+{
+    using S = BrdStep;
+    const struct Case
+    {
+        const char* what;
+        std::vector<BrdStep> steps;
+        std::size_t lists;  // parts of the reference's own geometry
+        std::size_t attributes;
+    } cases[] = {
+        {"its own line, its block, its attributes",
+         {S::kLine, S::kBlock, S::kStartAttributes, S::kAttribute, S::kAttribute}, 1, 2},
+        {"only its block and attributes", {S::kBlock, S::kStartAttributes, S::kAttribute, S::kAttribute}, 0, 2},
+        {"primitives after the section's start",
+         {S::kBlock, S::kStartAttributes, S::kCircle, S::kText, S::kAttribute, S::kXline, S::kLine, S::kExtents,
+          S::kAttribute, S::kCircle},
+         0, 2},
+        {"the block twice", {S::kBlock, S::kBlock, S::kStartAttributes, S::kAttribute}, 0, 1},
+        {"its line between two blocks", {S::kBlock, S::kLine, S::kBlock}, 1, 0},
+        {"an attribute before the section's start",
+         {S::kBlock, S::kAttribute, S::kCircle, S::kLine, S::kAttribute, S::kText}, 0, 2},
+        {"a clip of its own in the section",
+         {S::kClipPush, S::kLine, S::kBlock, S::kStartAttributes, S::kClipPush, S::kCircle, S::kClipPop,
+          S::kAttribute, S::kClipPop, S::kAttribute},
+         1, 2},
+    };
+    const WzDbDatabasePtr db = newDatabase();
+    ASSERT_TRUE(db);
+    const WzDbObjectId block = brdLineBlock(*db, u"B");
+    std::vector<WzDbObjectId> ids;
+    double x = 0;
+    for (const Case& k : cases)
+    {
+        WzDbObjectPtr space = db->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        WzSmartPtr<BrdStepsReference> r(new BrdStepsReference(), kWzAttach);
+        r->setBlockTableRecord(block);
+        r->setPosition(WzGePoint3d(x, 0, 0));
+        r->steps = k.steps;
+        ids.push_back(checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(r.get()));
+        brdTwoAttributes(*r);
+        x += 4;
+    }
+    // The array: 3 columns and 2 rows, 1.5 apart and 2.5 up, drawn once.
+    WzSmartPtr<BrdStepsMInsert> array = wzCreateObjectWithImpl<BrdStepsMInsert, WzDbMInsertBlockImpl>();
+    {
+        WzDbObjectPtr space = db->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        array->setBlockTableRecord(block);
+        array->setPosition(WzGePoint3d(0, -10, 0));
+        array->setColumns(3);
+        array->setRows(2);
+        array->setColumnSpacing(1.5);
+        array->setRowSpacing(2.5);
+        array->dx = 1.5;
+        array->dy = 2.5;
+        ids.push_back(checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(array.get()));
+        brdTwoAttributes(*array);
+    }
+    const WzGiContextForDbDatabasePtr context = newContext(db.get());
+    context->enableGsModel(true);
+    BrdShown s = show(context.get(), true);
+    ASSERT_TRUE(s.view);
+    ASSERT_TRUE(s.model);
+    EXPECT_EQ(s.view->drawableErrorCount(), 0u);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].what);
+        const WzGsBlockReferenceNode* pNode = brdReferenceNode(*s.model, ids[i]);
+        ASSERT_TRUE(pNode);
+        const BrdParts parts = brdParts(*pNode);
+        EXPECT_EQ(parts.markers, 1u);
+        EXPECT_EQ(parts.lists, cases[i].lists);
+        EXPECT_EQ(brdAttributeNodes(*pNode), cases[i].attributes);
+    }
+    const auto* pArray = dynamic_cast<const WzGsMInsertBlockNode*>(brdReferenceNode(*s.model, ids.back()));
+    ASSERT_TRUE(pArray);
+    EXPECT_EQ(pArray->cellLayout().columns(), 3);
+    EXPECT_EQ(pArray->cellLayout().rows(), 2);
+    EXPECT_NEAR(pArray->cellLayout().columnSpacing(), 1.5, 1e-12);
+    EXPECT_NEAR(pArray->cellLayout().rowSpacing(), 2.5, 1e-12);
+    // The first cell's attributes and circle, then the second cell's first
+    // attribute stops the drawing for good.
+    ASSERT_EQ(array->aborts.size(), 18u);
+    EXPECT_EQ(std::count(array->aborts.begin(), array->aborts.begin() + 3, true), 0);
+    EXPECT_EQ(std::count(array->aborts.begin() + 3, array->aborts.end(), false), 0);
+    EXPECT_EQ(brdAttributeNodes(*pArray), 2u);
+    EXPECT_EQ(brdParts(*pArray).lists, 0u);
 }
 }  // namespace layouttest

@@ -106,7 +106,19 @@ struct BrDivertData
     // The cell of the attribute met last (-1: the drawing stops there).
     std::int64_t pendingAttributeCell;
     WzGsAttributeThreadState* pThreadState;
+    WzGsCacheVectorizer::NestedDivert::OwnGeometryGate gate;
 };
+
+// The attribute section begins, announced or with the first attribute met:
+// the reference's own geometry is dropped from now on.
+void brEnterAttributes(BrDivertData& divert)
+{
+    using Gate = WzGsCacheVectorizer::NestedDivert::OwnGeometryGate;
+    if (divert.gate.state & Gate::kAttributeMode) return;
+    divert.gate.state |= Gate::kAttributeMode;
+    if (divert.pCells) divert.pCells->beginAttributes();
+    divert.pThreadState->begin();
+}
 
 void brDrawContentsOf(void* pData, WzGiDrawable* pDrawable, bool attribute, WzGeExtents3d& extents,
                       std::int32_t& lineweight, std::uint32_t& aware)
@@ -148,6 +160,7 @@ bool brIsAttributeOf(void* pData, WzGiDrawable* pDrawable)
     auto* pDivert = static_cast<BrDivertData*>(pData);
     // Only attributes that are persistent can be matched with their nodes.
     if (pDrawable->id().isNull() || !pDivert->pPE->isAttribute(pDrawable)) return false;
+    brEnterAttributes(*pDivert);
     if (!pDivert->pCells) return true;
     std::int64_t cell = 0;
     if (!pDivert->pCells->attribute(pDrawable->id(), cell))
@@ -175,9 +188,7 @@ void brPushedTransformOf(void* pData, const WzGeMatrix3d& xfm)
 
 void brBeginAttributesOf(void* pData)
 {
-    auto* pDivert = static_cast<BrDivertData*>(pData);
-    if (pDivert->pCells) pDivert->pCells->beginAttributes();
-    pDivert->pThreadState->begin();
+    brEnterAttributes(*static_cast<BrDivertData*>(pData));
 }
 
 void brFinishOf(void* pData, std::vector<WzGeVector3d>& repeatedAt)
@@ -228,9 +239,11 @@ void WzGsBlockReferenceNode::update(WzGsUpdateContext& context, WzGsContainerNod
     }
     // Declared before the divert: dropped after the recording on every way out.
     WzGsAttributeThreadState threadState(context);
-    BrDivertData data{this, &context, pPE, nullptr, -1, -1, -1, &threadState};
+    BrDivertData data{this, &context, pPE, nullptr, -1, -1, -1, &threadState, {}};
     WzGsCacheVectorizer::NestedDivert divert{block, &brDrawContentsOf, &brIsAttributeOf, &data};
     divert.beginAttributes = &brBeginAttributesOf;
+    divert.pReference = pDrawable.get();
+    divert.pGate = &data.gate;
     // An array insert learns its cells while it draws. Inside a pushed
     // transform, or where a recording cannot be replayed under one, each
     // cell keeps its own contents.
@@ -244,7 +257,6 @@ void WzGsBlockReferenceNode::update(WzGsUpdateContext& context, WzGsContainerNod
                                                                      !vect.replaysUnderTransform() ||
                                                                      stage.isClipping() || stage.isSectioning());
         data.pCells = &*cells;
-        divert.pReference = pDrawable.get();
         divert.pushedTransform = &brPushedTransformOf;
         divert.finish = &brFinishOf;
         divert.takesBlock = &brTakesBlockOf;

@@ -59,6 +59,9 @@ void WzGsWorldDrawMInsert::beginAttributes()
 
 bool WzGsWorldDrawMInsert::attribute(const WzDbObjectId& id, std::int64_t& cell)
 {
+    // Nothing after the stop is taken, also from a drawable that draws on
+    // past the abort: cell 0's chain would hold other cells' attributes.
+    if (m_stop) return false;
     // An attribute met before the section was announced begins it.
     if (!m_attributeMode) beginAttributes();
     if (m_firstAttributeId.isNull())

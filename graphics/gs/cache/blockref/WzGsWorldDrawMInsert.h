@@ -31,7 +31,8 @@ public:
     // when the cell is only counted (repeated mode past the first).
     std::int64_t nextContents() noexcept;
     // An attribute of the reference: false when the drawing stops before it
-    // (repeated mode, the first attribute of the second cell). Otherwise the
+    // (repeated mode, the first attribute of the second cell, and every
+    // attribute after it). Otherwise the
     // cell whose chain it goes to (always 0 in repeated mode). Attributes
     // met before any cell drew the block turn the drawing per-cell.
     bool attribute(const WzDbObjectId& id, std::int64_t& cell);

@@ -130,6 +130,8 @@ TEST_F(WorldDrawMInsertTest, RepeatedModeDrawsTheFirstCellAndStopsAtTheSecondCel
     EXPECT_FALSE(draw.attribute(a, cell));
     EXPECT_TRUE(draw.stopped());
     EXPECT_TRUE(*draw.stopFlag());
+    // Nor is anything after it taken into the first cell's chain.
+    EXPECT_FALSE(draw.attribute(b, cell));
     draw.finish();
     draw.clearStop();
     EXPECT_FALSE(*draw.stopFlag());
