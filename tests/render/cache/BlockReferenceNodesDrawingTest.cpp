@@ -260,6 +260,7 @@ enum class BrdStep
     kStartAttributes,
     kAttribute,
     kClipPush,
+    kClipPushAway,  // a clip that leaves nothing of the drawing
     kClipPop,
 };
 
@@ -271,7 +272,8 @@ void brdDrawSteps(const WzDbBlockReference& reference, WzGiWorldDraw& wd, const 
     WzGiWorldGeometry& g = wd.geometry();
     WzDbObjectIteratorPtr attributes = reference.attributeIterator();
     const WzGePoint3d line[2] = {WzGePoint3d(-3, -2, 0), WzGePoint3d(-2, -1, 0)};
-    const WzGePoint2d clip[2] = {WzGePoint2d(-50, -50), WzGePoint2d(50, 50)};
+    const WzGePoint2d clip[2][2] = {{WzGePoint2d(-50, -50), WzGePoint2d(50, 50)},
+                                    {WzGePoint2d(500, 500), WzGePoint2d(501, 501)}};
     for (const BrdStep step : steps)
     {
         switch (step)
@@ -303,10 +305,12 @@ void brdDrawSteps(const WzDbBlockReference& reference, WzGiWorldDraw& wd, const 
             break;
         }
         case BrdStep::kClipPush:
+        case BrdStep::kClipPushAway:
         {
             WzGiClipBoundary boundary;
-            boundary.m_Points.append(clip[0]);
-            boundary.m_Points.append(clip[1]);
+            const WzGePoint2d* pCorners = clip[step == BrdStep::kClipPush ? 0 : 1];
+            boundary.m_Points.append(pCorners[0]);
+            boundary.m_Points.append(pCorners[1]);
             g.pushClipBoundary(&boundary);
             break;
         }
@@ -900,6 +904,7 @@ TEST_F(BlockReferenceNodesDrawingTest, AReferenceRecordsItsOwnGeometryUntilItsAt
         std::vector<BrdStep> steps;
         std::size_t lists;  // parts of the reference's own geometry
         std::size_t attributes;
+        std::size_t attributesShown = attributes;  // with extents of their own
     } cases[] = {
         {"its own line, its block, its attributes",
          {S::kLine, S::kBlock, S::kStartAttributes, S::kAttribute, S::kAttribute}, 1, 2},
@@ -916,6 +921,12 @@ TEST_F(BlockReferenceNodesDrawingTest, AReferenceRecordsItsOwnGeometryUntilItsAt
          {S::kClipPush, S::kLine, S::kBlock, S::kStartAttributes, S::kClipPush, S::kCircle, S::kClipPop,
           S::kAttribute, S::kClipPop, S::kAttribute},
          1, 2},
+        // The pop of the clip dropped in the section does not pop the one
+        // before: that one still cuts the attributes away.
+        {"a clip pushed before the section holds over the attributes",
+         {S::kClipPushAway, S::kBlock, S::kStartAttributes, S::kClipPush, S::kClipPop, S::kAttribute, S::kAttribute,
+          S::kClipPop},
+         0, 2, 0},
     };
     const WzDbDatabasePtr db = newDatabase();
     ASSERT_TRUE(db);
@@ -963,6 +974,10 @@ TEST_F(BlockReferenceNodesDrawingTest, AReferenceRecordsItsOwnGeometryUntilItsAt
         EXPECT_EQ(parts.markers, 1u);
         EXPECT_EQ(parts.lists, cases[i].lists);
         EXPECT_EQ(brdAttributeNodes(*pNode), cases[i].attributes);
+        std::size_t shown = 0;
+        for (const WzGsEntityNode* p = pNode->firstAttributeNode(); p; p = p->nextEntity(0))
+            if (WzGeExtents3d box; p->extents(box) && box.isValidExtents()) ++shown;
+        EXPECT_EQ(shown, cases[i].attributesShown);
     }
     const auto* pArray = dynamic_cast<const WzGsMInsertBlockNode*>(brdReferenceNode(*s.model, ids.back()));
     ASSERT_TRUE(pArray);
