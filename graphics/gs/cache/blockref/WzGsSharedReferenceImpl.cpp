@@ -373,21 +373,26 @@ void WzGsSharedReferenceImpl::recordDefinition(WzGsUpdateContext& context, WzGsB
     // A new node of the shared-reference chain, current while the
     // definition records.
     WzGsChildStateScope state(context, this, this, &sharedReferenceFinaliser);
-    WzGiWorldGeometry& geometry = vect.logTarget();
-    geometry.pushModelTransform(current.inverse() * toDefinition);
-    vect.pushPlacement(placementMatrix(), WzGsCacheVectorizer::kPlacementRegen);
-    vect.pushRecordingPlacement(placementMatrix());
+    // Each push comes off again on every way out, and only a push that was
+    // made: one that throws leaves the ones before it to be taken off.
     struct Back
     {
         WzGsCacheVectorizer& vect;
         WzGiWorldGeometry& geometry;
+        int pushed = 0;
         ~Back()
         {
-            vect.popRecordingPlacement();
-            vect.popPlacement(WzGsCacheVectorizer::kPlacementRegen);
-            geometry.popModelTransform();
+            if (pushed > 2) vect.popRecordingPlacement();
+            if (pushed > 1) vect.popPlacement(WzGsCacheVectorizer::kPlacementRegen);
+            if (pushed > 0) geometry.popModelTransform();
         }
-    } back{vect, geometry};
+    } back{vect, vect.logTarget()};
+    back.geometry.pushModelTransform(current.inverse() * toDefinition);
+    back.pushed = 1;
+    vect.pushPlacement(placementMatrix(), WzGsCacheVectorizer::kPlacementRegen);
+    back.pushed = 2;
+    vect.pushRecordingPlacement(placementMatrix());
+    back.pushed = 3;
     m_definition->update(context, model, pBlock);
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gi/WzGiDrawable.h"
 #include "gi/WzGiSubEntityTraitsData.h"
@@ -55,6 +56,23 @@ public:
         extents = measuredBox;
         return true;
     }
+    // Placements announced and not taken off yet, by use; a push for the
+    // use failPush throws instead.
+    void pushPlacement(const WzGeMatrix3d&, std::uint32_t use) override
+    {
+        if (use == failPush) throw WzError(WzString(u"no placement"));
+        placements.push_back(use);
+    }
+    void popPlacement(std::uint32_t use) override
+    {
+        if (!placements.empty() && placements.back() == use)
+            placements.pop_back();
+        else
+            ++unmatchedPops;
+    }
+    std::vector<std::uint32_t> placements;
+    std::uint32_t failPush = ~0u;
+    int unmatchedPops = 0;
     const WzGsCullingVolume* pCulling = nullptr;
     bool measures = false;
     bool fails = false;
@@ -415,5 +433,49 @@ TEST_F(SharedRefRecordingTest, OnlyAReleaseAtTheParentLevelMeasuresWithTheThread
         blockNode->releaseAllDefinitions();
     }
     vect.measures = false;
+}
+// Recording the definition pushes the definition's transform on the
+// vectorizer's geometry, announces the placement and records under it:
+// whether the announcement throws or the block's drawing does, every push
+// that was made comes off again and none that was not.
+TEST_F(SharedRefRecordingTest, ARecordingThatThrowsLeavesNothingPushed)
+{
+    struct Case
+    {
+        const char* what;
+        bool placementThrows;
+        bool drawingThrows;
+    };
+    const Case cases[] = {
+        {"the placement's announcement throws", true, false},
+        {"the block's drawing throws", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const WzSmartPtr<WzGsSharedReferenceImpl> ref = reference(WzGePoint3d(3, -4, 0));
+        ASSERT_TRUE(ref && ref->definition());
+        vect.failPush = c.placementThrows ? WzGsCacheVectorizer::kPlacementRegen : ~0u;
+        block.fn = [&](WzGiWorldDraw*)
+        {
+            EXPECT_EQ(vect.placements, std::vector<std::uint32_t>{WzGsCacheVectorizer::kPlacementRegen});
+            if (c.drawingThrows) throw WzError(WzString(u"drawing failed"));
+        };
+        vect.logGeometry.calls.clear();
+        vect.placements.clear();
+        vect.unmatchedPops = 0;
+        WzGsUpdateState* pBefore = context->currentState();
+        WzGeExtents3d extents;
+        std::int32_t lineweight = 0;
+        std::uint32_t aware = 0;
+        EXPECT_THROW(ref->update(*context, *model, &block, extents, lineweight, aware), WzError);
+        EXPECT_EQ(vect.logGeometry.calls, (std::vector<std::string>{"T+", "T-"}));
+        EXPECT_TRUE(vect.placements.empty());
+        EXPECT_EQ(vect.unmatchedPops, 0);
+        EXPECT_EQ(context->currentState(), pBefore);
+        block.fn = nullptr;
+        blockNode->releaseAllDefinitions();
+    }
+    vect.failPush = ~0u;
 }
 }  // namespace gstest
