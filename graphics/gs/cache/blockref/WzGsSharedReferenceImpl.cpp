@@ -152,7 +152,12 @@ bool WzGsSharedReferenceImpl::placeExtents(WzGsCacheVectorizer& vectorizer, cons
         const auto play = [](void* pSelf, WzGsCacheVectorizer& vect)
         { static_cast<WzGsSharedReferenceImpl*>(pSelf)->playAll(vect, 3); };
         WzGeExtents3d measured;
-        if (vectorizer.measurePlayed(play, this, measured) && measured.isValidExtents())
+        const std::uint64_t leftOut = vectorizer.recordsLeftOutByFilter();
+        // The measuring flag is also the extents display's filter of
+        // recordings drawn without a section: when it left one out, the
+        // measure misses part of the contents and the placed box serves.
+        if (vectorizer.measurePlayed(play, this, measured) && measured.isValidExtents() &&
+            vectorizer.recordsLeftOutByFilter() == leftOut)
         {
             extents = measured;
             return true;

@@ -478,4 +478,59 @@ TEST_F(SharedRefRecordingTest, ARecordingThatThrowsLeavesNothingPushed)
     }
     vect.failPush = ~0u;
 }
+// The culling test measures with its measuring flag set, which is also the
+// extents display's filter of recordings drawn without a section: a measure
+// that left such a recording of the contents out gives way to the placed
+// box (the definition's turned by 30 degrees and moved); one that left
+// nothing out, or was asked without the flag, stands.
+TEST_F(SharedRefRecordingTest, AMeasureThatLeftARecordingOutGivesWayToThePlacedBox)
+{
+    constexpr std::uint32_t kSection = WzGsEntityNode::kAwareSectioned;
+    vect.measures = true;
+    vect.measuredBox = WzGeExtents3d({-7, -7, 0}, {7, 7, 1});
+    const double c30 = std::cos(M_PI / 6), s30 = std::sin(M_PI / 6);
+    const WzGeExtents3d own({0, 0, 0}, {2, 1, 0});
+    const WzGeExtents3d turned({5 - s30, 0, 0}, {5 + 2 * c30, 2 * s30 + c30, 0});
+    struct Case
+    {
+        const char* what;
+        bool measuringFlag;
+        std::uint32_t aware[2];
+        bool measured;
+    };
+    const Case cases[] = {
+        {"every recording drawn with a section", true, {kSection, kSection | 0x4}, true},
+        {"one drawn without", true, {kSection, 0x4}, false},
+        {"none drawn with one", true, {0, 0}, false},
+        {"asked without the flag", false, {kSection, 0}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WzGsSharedRefRequest request;
+        request.modelToWorld.setToRotation(M_PI / 6, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
+        request.modelToWorld.setTranslation(WzGeVector3d(5, 0, 0));
+        request.pTraits = &traits;
+        const WzSmartPtr<WzGsSharedReferenceImpl> ref = blockNode->createSharedReference(request);
+        ASSERT_TRUE(ref && ref->definition() && ref->definition()->impl());
+        for (const std::uint32_t aware : c.aware)
+        {
+            auto* pNode = new WzGsEntityNode(model.get(), nullptr, false);
+            WzGsEntityNode::MetafilePtr m = WzGsEntityNode::createMetafile();
+            m->aware = aware | WzGsEntityNode::kAwareRecorded;
+            m->extents = own;
+            m->layersUnknown = false;
+            pNode->storeMetafile(*context, m);
+            ref->definition()->impl()->append(pNode);
+        }
+        WzGeExtents3d placed;
+        ASSERT_TRUE(ref->placeExtents(vect, own, placed, c.measuringFlag));
+        const WzGeExtents3d& want = c.measured ? vect.measuredBox : turned;
+        EXPECT_TRUE(placed.minPoint().isEqualTo(want.minPoint())) << placed.minPoint().x << " " << placed.minPoint().y;
+        EXPECT_TRUE(placed.maxPoint().isEqualTo(want.maxPoint())) << placed.maxPoint().x << " " << placed.maxPoint().y;
+        EXPECT_FALSE(vect.gsFlags() & WzGsCacheVectorizer::kMeasuringByDrawing);
+        blockNode->dropAllDefinitions();
+    }
+    vect.measures = false;
+}
 }  // namespace gstest
