@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/cache/WzGsUpdateState.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
+#include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
 #include "graphics/gs/mt/WzGsMtContext.h"
 #include "gs/support/GsCacheVectorizer.h"
@@ -155,9 +157,16 @@ protected:
     // inner level held on past the drawing: delivered late.
     void updateWithContentsHeld(WzSiSpatialIndex& index)
     {
-        reference = std::make_unique<WzGsBlockReferenceNode>(model.get(), &placed, false);
+        updateWithContentsHeld(index, std::make_unique<WzGsBlockReferenceNode>(model.get(), &placed, false),
+                               [this] { draw(); });
+    }
+    // The same for the node given, drawing its block as drawBlock does.
+    void updateWithContentsHeld(WzSiSpatialIndex& index, std::unique_ptr<WzGsBlockReferenceNode> node,
+                                std::function<void()> drawBlock)
+    {
+        reference = std::move(node);
         vect.holdDepth = 2;
-        placed.whileBounded = [this] { draw(); };
+        placed.whileBounded = std::move(drawBlock);
         WzGsContainerNode parent(model.get(), nullptr, false);
         reference->update(*context, &parent, &index);
         placed.whileBounded = nullptr;
@@ -453,6 +462,83 @@ TEST_F(BlockContentsDeliveryTest, ThePlainFinaliserKeepsTheIncompleteMarkOrDrops
         EXPECT_EQ(impl->firstEntity(), c.countAfter == 1 ? static_cast<WzGsEntityNode*>(pKept) : pEmpty);
         EXPECT_EQ(pRoot->awareFlags() & 0x10u, 0x10u);
         EXPECT_EQ(context->awareFlags(), 0u);
+    }
+}
+
+// An array drawing its first cell to repeat it at the others (3 columns 4
+// apart, 2 rows 1.5 apart, in a frame turned 30 degrees about z): what its
+// contents deliver late covers the corner cells, as the drawing covers what
+// it measured, the cells' offsets too taken where the reference was
+// measured (twice the world); the index finds the array at its far corner.
+// An array of one cell, and one drawn cell by cell, take in the box alone.
+TEST_F(BlockContentsDeliveryTest, ALateDeliveryToARepeatedArrayCoversItsCornerCells)
+{
+    struct Case
+    {
+        const char* what;
+        std::int32_t columns, rows;
+        bool perCell;
+    };
+    const Case cases[] = {
+        {"repeated, 3 x 2", 3, 2, false},
+        {"repeated, one cell", 1, 1, false},
+        {"cell by cell", 3, 2, true},
+    };
+    const double spacing[2] = {4.0, 1.5};
+    const double c30 = std::cos(M_PI / 6), s30 = std::sin(M_PI / 6);
+    WzGeMatrix3d frame;
+    frame.setToRotation(M_PI / 6, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
+    frame.setTranslation(WzGeVector3d(-3, 7, 1));
+    // The contents, measured at twice the world.
+    const WzGeExtents3d first({0, -1, 0}, {5, 4, 0.5});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (&c != &cases[0])
+        {
+            TearDown();
+            SetUp();
+        }
+        const WzSiSpatialIndexPtr index = createSpatialIndex(6, 0, 30, 20, 1e-10);
+        auto array = std::make_unique<WzGsMInsertBlockNode>(model.get(), &placed, false);
+        ASSERT_TRUE(array->setCellLayout(c.columns, c.rows, spacing[0], spacing[1], frame));
+        WzGsMInsertBlockNode* pArray = array.get();
+        vect.toMeasured.setToScaling(2.0);
+        updateWithContentsHeld(*index, std::move(array), [this, pArray, &c]
+        {
+            Answer a;
+            pArray->drawCellContents(*context, &block, 0, c.perCell, a.extents, a.lineweight, a.aware);
+        });
+        if (HasFatalFailure()) return;
+        vect.toMeasured = WzGeMatrix3d();
+        vect.held.reset();
+
+        // The node's own box, and the first cell's at each corner cell when
+        // the array repeats it.
+        WzGeExtents3d want = placed.box;
+        const bool repeats = !c.perCell && c.columns * c.rows > 1;
+        for (const std::int32_t row : {0, c.rows - 1})
+            for (const std::int32_t column : {0, c.columns - 1})
+            {
+                if (!repeats && (row || column)) continue;
+                const double x = column * spacing[0], y = row * spacing[1];
+                const WzGeVector3d step(2 * (x * c30 - y * s30), 2 * (x * s30 + y * c30), 0);
+                want.addExtents(WzGeExtents3d(first.minPoint() + step, first.maxPoint() + step));
+            }
+        WzGeExtents3d box;
+        ASSERT_TRUE(reference->extents(box));
+        EXPECT_NEAR(box.minPoint().distanceTo(want.minPoint()), 0.0, 1e-9)
+            << box.minPoint().x << " " << box.minPoint().y << " " << box.minPoint().z;
+        EXPECT_NEAR(box.maxPoint().distanceTo(want.maxPoint()), 0.0, 1e-9)
+            << box.maxPoint().x << " " << box.maxPoint().y << " " << box.maxPoint().z;
+        // Beyond the first cell, where the far corner cell of a larger
+        // array lies.
+        const double x = (c.columns - 1) * spacing[0], y = (c.rows - 1) * spacing[1];
+        const WzGeVector3d far(2 * (x * c30 - y * s30), 2 * (x * s30 + y * c30), 0);
+        const WzGeExtents3d farCorner(WzGePoint3d(2.5, 1.5, 0.25) + far, WzGePoint3d(2.6, 1.6, 0.25) + far);
+        if (c.columns * c.rows > 1) EXPECT_EQ(indexFinds(*index, farCorner), repeats);
+        EXPECT_FALSE(reference->isValid(context->viewIndexOfModel(model.get())));
+        index->clear();
     }
 }
 }  // namespace gstest
