@@ -596,6 +596,12 @@ void WzGsBlockReferenceNode::contentsDone(void* pCall, WzGsUpdateState& state)
     // The node's recording shows what the contents drew, kept for a shared
     // definition or not: the results go on in either case.
     call.kept.add(call.attempt);
+    // After the call, what nested levels handed this state (a reference in
+    // the block's list whose own contents arrived late) is the node's too:
+    // it covers what it would have covered had they arrived in time. What
+    // reached the state while the call stood lies within the attempt.
+    if (!call.pContext)
+        call.kept.add({state.extents(), std::int32_t(state.maxLineweightIndex()), state.awareFlags()});
 }
 
 void WzGsBlockReferenceNode::retryContents(ContentsCall& call)

@@ -97,12 +97,17 @@ class BcdReference : public GsNodeDrawable
 public:
     WzResult bounds(WzGeExtents3d& extents) const override
     {
+        answered = WzGeExtents3d();
         if (whileBounded) whileBounded();
         extents = box;
+        if (answered.isValidExtents()) extents.addExtents(answered);
         return eOk;
     }
     std::function<void()> whileBounded;
     WzGeExtents3d box{{10, 10, 0}, {11, 11, 0}};
+    // What the drawing answered for the block, measured: the recording
+    // covers it (as the vectorizer adds it where the block's marker goes).
+    mutable WzGeExtents3d answered;
 };
 
 // A run as node code sees it; the test says when its workers have left.
@@ -174,10 +179,13 @@ protected:
     }
     bool indexFinds(WzSiSpatialIndex& index, const WzGeExtents3d& where)
     {
+        return indexFinds(index, where, *reference);
+    }
+    static bool indexFinds(WzSiSpatialIndex& index, const WzGeExtents3d& where, WzGsEntityNode& node)
+    {
         BcdFound found;
         index.query(WzSi::BBox(WzGeBoundBlock3d(where.minPoint(), where.maxPoint())), found);
-        return std::find(found.got.begin(), found.got.end(), static_cast<WzSiEntity*>(reference.get())) !=
-               found.got.end();
+        return std::find(found.got.begin(), found.got.end(), static_cast<WzSiEntity*>(&node)) != found.got.end();
     }
 
     WzStaticRxObject<GsNodeDrawable> refDrawable;
@@ -539,6 +547,132 @@ TEST_F(BlockContentsDeliveryTest, ALateDeliveryToARepeatedArrayCoversItsCornerCe
         if (c.columns * c.rows > 1) EXPECT_EQ(indexFinds(*index, farCorner), repeats);
         EXPECT_FALSE(reference->isValid(context->viewIndexOfModel(model.get())));
         index->clear();
+    }
+}
+
+// A reference inside a block's list (and one inside that one's block) whose
+// contents arrive late: every reference around it covers them too, as it
+// would have had they arrived in time, and the outermost one's index entry
+// finds them; the view's word of each is marked for a new drawing. An
+// enclosing reference that went before the delivery gets nothing; those
+// inside it still do. (The entity of the block that updates the nested
+// reference stands for it in the list, covering what it covers.)
+TEST_F(BlockContentsDeliveryTest, ALateDeliveryInsideABlockReachesTheReferencesAroundIt)
+{
+    struct Case
+    {
+        const char* what;
+        int levels;
+        bool outermostGoes;
+    };
+    const Case cases[] = {
+        {"one level in", 1, false},
+        {"two levels in", 2, false},
+        {"two levels in, the outermost gone", 2, true},
+    };
+    const WzGeExtents3d contentsOnly({0.2, 1.1, 0}, {0.8, 1.9, 0.25});
+    // Each level's box once the run's deliveries are done (and, late, as it
+    // stood before), and whether the outermost one's index entry finds the
+    // innermost contents.
+    struct Run
+    {
+        std::vector<WzGeExtents3d> after, before;
+        std::vector<bool> valid;
+        bool found = false, foundBefore = false;
+    };
+    const auto run = [&](const Case& c, bool late)
+    {
+        Run r;
+        // Level k draws its own box and its block: for the innermost the two
+        // entities, else a block holding the entity that updates level k+1.
+        WzStaticRxObject<BcdReference> own[3];
+        WzStaticRxObject<BcdReference> nester[2];
+        WzStaticRxObject<GsNodeDrawable> blocks[2];
+        std::vector<std::unique_ptr<WzGsBlockReferenceNode>> nodes;
+        for (int k = 0; k <= c.levels; ++k)
+        {
+            own[k].box = WzGeExtents3d({20.0 + 3 * k, 20, 0}, {21.0 + 3 * k, 21, 0});
+            nodes.push_back(std::make_unique<WzGsBlockReferenceNode>(model.get(), &own[k], false));
+        }
+        for (int k = 0; k < c.levels; ++k)
+        {
+            nester[k].box = WzGeExtents3d({30.0 + 3 * k, 30, 0}, {31.0 + 3 * k, 31, 0});
+            WzGsBlockReferenceNode* pNext = nodes[std::size_t(k) + 1].get();
+            BcdReference& stand = nester[k];
+            stand.whileBounded = [this, pNext, &stand]
+            {
+                pNext->update(*context, nullptr, nullptr);
+                pNext->extents(stand.answered);
+            };
+            blocks[k].children = {&nester[k]};
+        }
+        for (int k = 0; k <= c.levels; ++k)
+        {
+            WzGsBlockReferenceNode* pNode = nodes[std::size_t(k)].get();
+            WzGiDrawable* pBlock = k < c.levels ? static_cast<WzGiDrawable*>(&blocks[k]) : &block;
+            BcdReference& drawn = own[k];
+            drawn.whileBounded = [this, pNode, pBlock, &drawn]
+            {
+                Answer a;
+                pNode->drawContents(*context, pBlock, a.extents, a.lineweight, a.aware);
+                drawn.answered = a.extents;
+            };
+        }
+        // The innermost contents' inner level is held on past every drawing
+        // when late.
+        const WzSiSpatialIndexPtr index = createSpatialIndex(6, 0, 30, 20, 1e-10);
+        vect.holdDepth = late ? std::uint32_t(2 * (c.levels + 1)) : 0;
+        {
+            WzGsContainerNode parent(model.get(), nullptr, false);
+            nodes[0]->update(*context, &parent, index.get());
+        }
+        EXPECT_EQ(bool(vect.held), late);
+        vect.seen.clear();
+        // Drawn as a plain entity here: the words are the test's.
+        const std::uint32_t v = context->viewIndexOfModel(model.get());
+        for (const auto& p : nodes)
+        {
+            WzGeExtents3d box;
+            p->extents(box);
+            r.before.push_back(box);
+            p->setReferenceAwareFlags(v, 0x4);
+            p->setValid(true, v);
+        }
+        r.foundBefore = indexFinds(*index, contentsOnly, *nodes[0]);
+        if (c.outermostGoes && late) nodes[0].reset();
+        vect.held.reset();
+        for (const auto& p : nodes)
+        {
+            WzGeExtents3d box;
+            if (p) p->extents(box);
+            r.after.push_back(box);
+            r.valid.push_back(p && p->isValid(v));
+        }
+        if (nodes[0]) r.found = indexFinds(*index, contentsOnly, *nodes[0]);
+        index->clear();
+        nodes.clear();
+        return r;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Run inTime = run(c, false);
+        const Run late = run(c, true);
+        if (HasFatalFailure()) return;
+        for (std::size_t k = c.outermostGoes ? 1 : 0; k < late.after.size(); ++k)
+        {
+            SCOPED_TRACE(testing::Message() << "level " << k);
+            const WzGeExtents3d& got = late.after[k];
+            EXPECT_TRUE(bcdSameBox(got, inTime.after[k]))
+                << got.minPoint().x << " " << got.minPoint().y << " " << got.maxPoint().x << " " << got.maxPoint().y;
+            // Before the delivery the level lacked the innermost contents.
+            EXPECT_FALSE(bcdSameBox(late.before[k], inTime.after[k]));
+            EXPECT_TRUE(inTime.valid[k]);
+            EXPECT_FALSE(late.valid[k]);
+        }
+        EXPECT_TRUE(inTime.found);
+        EXPECT_FALSE(late.foundBefore);
+        EXPECT_EQ(late.found, !c.outermostGoes);
     }
 }
 }  // namespace gstest
