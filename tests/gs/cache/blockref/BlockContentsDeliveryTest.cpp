@@ -4,8 +4,10 @@
 // stands the reference's answers take it; what a state hands up after the
 // drawing ended marks the reference for a new drawing of the view and
 // widens the reference and its index entry where the reference was
-// measured; a reference that went gets nothing of it. And the release
-// callback of the state a plain list hands its nodes out under.
+// measured (at an array's corner cells too when it repeats its first
+// cell), and so does every reference around it whose block lists it; a
+// reference that went gets nothing of it. And the release callback of the
+// state a plain list hands its nodes out under.
 
 #include <gtest/gtest.h>
 
