@@ -321,6 +321,12 @@ public:
     bool unitGivenUp() const noexcept { return m_unitGivenUp; }
     void setUnitGivenUp(bool on) noexcept { m_unitGivenUp = on; }
 
+    // Recordings an extents display left out by the filter the measuring
+    // flag shares its bit with (drawn without a section): what is measured
+    // while it stands lacks them. Counted on, never reset.
+    std::uint64_t recordsLeftOutByFilter() const noexcept { return m_leftOutByFilter; }
+    void noteRecordLeftOutByFilter() noexcept { ++m_leftOutByFilter; }
+
 private:
     const NestedDivert* m_pDivert = nullptr;
     WzGsUpdateState* m_pCurrentState = nullptr;
@@ -333,4 +339,5 @@ private:
     std::uint32_t m_displayState = 0;
     std::int64_t m_metafileTag = -1;
     bool m_unitGivenUp = false;
+    std::uint64_t m_leftOutByFilter = 0;
 };

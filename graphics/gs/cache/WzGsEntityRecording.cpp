@@ -1275,7 +1275,11 @@ void WzGsEntityNode::displayAs(WzGsCacheVectorizer& vect, std::int32_t displayTy
     {
         const std::uint32_t filters = vect.gsFlags();
         if ((filters & WzGsCacheVectorizer::kDisplayFilterA) && (m->aware & kAwareInfiniteLine)) return;
-        if ((filters & WzGsCacheVectorizer::kDisplayFilterB) && !(m->aware & kAwareSectioned)) return;
+        if ((filters & WzGsCacheVectorizer::kDisplayFilterB) && !(m->aware & kAwareSectioned))
+        {
+            vect.noteRecordLeftOutByFilter();
+            return;
+        }
     }
     const WzDbObjectId id = isPersistent() ? persistentId() : WzDbObjectId();
     const WzGiDrawablePtr pDrawable = id.isNull() ? underlyingDrawable() : WzGiDrawablePtr();

@@ -439,6 +439,9 @@ struct WzGsBlockReferenceNode::ContentsCall : public RefCountImp
     std::mutex lateLock;
     WzGsBlockReferenceNode* pLateNode;
     WzGeMatrix3d worldToMeasured;
+    // The contents are those of an array's first cell, repeated at the
+    // other cells: what reaches them late covers the corner cells too.
+    bool repeated = false;
     WzSiSpatialIndex* pIndex = nullptr;
     const WzGsMtContext* pRun = nullptr;
     bool stillHeld()
@@ -510,6 +513,7 @@ void WzGsBlockReferenceNode::drawContentsWithFallback(WzGsUpdateContext& context
         WzGsRefPtr<ContentsCall>::adopt(new ContentsCall(*this, context, pBlock, brViewIndex(brModel(*this), context.view())));
     call->before = pBefore ? *pBefore : m_impl;
     call->worldToMeasured = context.vectorizer().worldToMeasured();
+    call->repeated = repeatsContents(context.view());
     call->pIndex = m_pUpdateIndex;
     call->pRun = context.root().mtContext();
     {
@@ -604,6 +608,12 @@ void WzGsBlockReferenceNode::contentsDone(void* pCall, WzGsUpdateState& state)
     // The node's recording shows what the contents drew, kept for a shared
     // definition or not: the results go on in either case.
     call.kept.add(call.attempt);
+    // After the call, what nested levels handed this state (a reference in
+    // the block's list whose own contents arrived late) is the node's too:
+    // it covers what it would have covered had they arrived in time. What
+    // reached the state while the call stood lies within the attempt.
+    if (!call.pContext)
+        call.kept.add({state.extents(), std::int32_t(state.maxLineweightIndex()), state.awareFlags()});
 }
 
 void WzGsBlockReferenceNode::retryContents(ContentsCall& call)
@@ -693,12 +703,26 @@ void WzGsBlockReferenceNode::deliverLate(ContentsCall& call, bool withIndex, boo
     box.transformBy(call.worldToMeasured);
     try
     {
+        if (call.repeated)
+        {
+            // As the drawing repeats what it measured at the corner cells
+            // (the layout is learned by the time the drawing ended).
+            std::vector<WzGeVector3d> offsets;
+            pNode->repeatedCellOffsets(offsets);
+            const WzGeExtents3d first = box;
+            for (const WzGeVector3d& offset : offsets)
+            {
+                const WzGeVector3d step = call.worldToMeasured.multiplyVector(offset);
+                const WzGeExtents3d copy(first.minPoint() + step, first.maxPoint() + step);
+                if (copy.isValidExtents()) box.addExtents(copy);
+            }
+        }
         pNode->widenRecordedExtents(v, box, withIndex ? call.pIndex : nullptr);
     }
     catch (...)
     {
-        // No memory in the index, or a view the node keeps no link for: it
-        // is drawn anew for the view all the same.
+        // No memory for the offsets or in the index, or a view the node
+        // keeps no link for: it is drawn anew for the view all the same.
     }
 }
 

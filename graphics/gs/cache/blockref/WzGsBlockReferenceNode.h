@@ -70,6 +70,9 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     // World offsets at which what the reference covers repeats (none for a
     // plain reference).
     virtual void repeatedCellOffsets(std::vector<WzGeVector3d>& /*offsets*/) const {}
+    // The contents the view draws now are repeated at those offsets (an
+    // array drawn repeating its first cell).
+    virtual bool repeatsContents(const WzGsViewImpl* /*pView*/) const { return false; }
     // One attribute drawn by the reference: the chain's node for it (the
     // one expected next when it holds the attribute, else a new one linked
     // before it) is updated with the attribute's place in the drawing (from

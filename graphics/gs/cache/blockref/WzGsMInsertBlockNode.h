@@ -62,6 +62,7 @@ class WzGsMInsertBlockNode : public WzGsBlockReferenceNode
     // The three corner cells other than the first, in world space (what the
     // node's extents are widened by in repeated mode).
     void repeatedCellOffsets(std::vector<WzGeVector3d>& offsets) const override;
+    bool repeatsContents(const WzGsViewImpl* pView) const override { return showsRepeated(pView); }
     // Widens valid extents of the first cell by the other corner cells.
     void addCornerCellExtents(WzGeExtents3d& extents) const { m_layout.addCornerCellExtents(extents); }
 

@@ -152,7 +152,12 @@ bool WzGsSharedReferenceImpl::placeExtents(WzGsCacheVectorizer& vectorizer, cons
         const auto play = [](void* pSelf, WzGsCacheVectorizer& vect)
         { static_cast<WzGsSharedReferenceImpl*>(pSelf)->playAll(vect, 3); };
         WzGeExtents3d measured;
-        if (vectorizer.measurePlayed(play, this, measured) && measured.isValidExtents())
+        const std::uint64_t leftOut = vectorizer.recordsLeftOutByFilter();
+        // The measuring flag is also the extents display's filter of
+        // recordings drawn without a section: when it left one out, the
+        // measure misses part of the contents and the placed box serves.
+        if (vectorizer.measurePlayed(play, this, measured) && measured.isValidExtents() &&
+            vectorizer.recordsLeftOutByFilter() == leftOut)
         {
             extents = measured;
             return true;
@@ -373,21 +378,26 @@ void WzGsSharedReferenceImpl::recordDefinition(WzGsUpdateContext& context, WzGsB
     // A new node of the shared-reference chain, current while the
     // definition records.
     WzGsChildStateScope state(context, this, this, &sharedReferenceFinaliser);
-    WzGiWorldGeometry& geometry = vect.logTarget();
-    geometry.pushModelTransform(current.inverse() * toDefinition);
-    vect.pushPlacement(placementMatrix(), WzGsCacheVectorizer::kPlacementRegen);
-    vect.pushRecordingPlacement(placementMatrix());
+    // Each push comes off again on every way out, and only a push that was
+    // made: one that throws leaves the ones before it to be taken off.
     struct Back
     {
         WzGsCacheVectorizer& vect;
         WzGiWorldGeometry& geometry;
+        int pushed = 0;
         ~Back()
         {
-            vect.popRecordingPlacement();
-            vect.popPlacement(WzGsCacheVectorizer::kPlacementRegen);
-            geometry.popModelTransform();
+            if (pushed > 2) vect.popRecordingPlacement();
+            if (pushed > 1) vect.popPlacement(WzGsCacheVectorizer::kPlacementRegen);
+            if (pushed > 0) geometry.popModelTransform();
         }
-    } back{vect, geometry};
+    } back{vect, vect.logTarget()};
+    back.geometry.pushModelTransform(current.inverse() * toDefinition);
+    back.pushed = 1;
+    vect.pushPlacement(placementMatrix(), WzGsCacheVectorizer::kPlacementRegen);
+    back.pushed = 2;
+    vect.pushRecordingPlacement(placementMatrix());
+    back.pushed = 3;
     m_definition->update(context, model, pBlock);
 }
 

@@ -88,7 +88,8 @@ public:
     // The same, except that contents turned off every coordinate axis are
     // measured by drawing them under the placement when the vectorizer
     // measures so (with its measuring flag set for the time when asked,
-    // as the culling test asks).
+    // as the culling test asks). A measure the extents display's filter
+    // left a recording out of gives way to the placed box.
     bool placeExtents(WzGsCacheVectorizer& vectorizer, const WzGeExtents3d& own, WzGeExtents3d& extents,
                       bool measuringFlag);
     // Who claims a definition (its owner): the culling test, for content

@@ -4,12 +4,15 @@
 // stands the reference's answers take it; what a state hands up after the
 // drawing ended marks the reference for a new drawing of the view and
 // widens the reference and its index entry where the reference was
-// measured; a reference that went gets nothing of it. And the release
-// callback of the state a plain list hands its nodes out under.
+// measured (at an array's corner cells too when it repeats its first
+// cell), and so does every reference around it whose block lists it; a
+// reference that went gets nothing of it. And the release callback of the
+// state a plain list hands its nodes out under.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/cache/WzGsUpdateState.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
+#include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
 #include "graphics/gs/mt/WzGsMtContext.h"
 #include "gs/support/GsCacheVectorizer.h"
@@ -95,12 +99,17 @@ class BcdReference : public GsNodeDrawable
 public:
     WzResult bounds(WzGeExtents3d& extents) const override
     {
+        answered = WzGeExtents3d();
         if (whileBounded) whileBounded();
         extents = box;
+        if (answered.isValidExtents()) extents.addExtents(answered);
         return eOk;
     }
     std::function<void()> whileBounded;
     WzGeExtents3d box{{10, 10, 0}, {11, 11, 0}};
+    // What the drawing answered for the block, measured: the recording
+    // covers it (as the vectorizer adds it where the block's marker goes).
+    mutable WzGeExtents3d answered;
 };
 
 // A run as node code sees it; the test says when its workers have left.
@@ -155,9 +164,16 @@ protected:
     // inner level held on past the drawing: delivered late.
     void updateWithContentsHeld(WzSiSpatialIndex& index)
     {
-        reference = std::make_unique<WzGsBlockReferenceNode>(model.get(), &placed, false);
+        updateWithContentsHeld(index, std::make_unique<WzGsBlockReferenceNode>(model.get(), &placed, false),
+                               [this] { draw(); });
+    }
+    // The same for the node given, drawing its block as drawBlock does.
+    void updateWithContentsHeld(WzSiSpatialIndex& index, std::unique_ptr<WzGsBlockReferenceNode> node,
+                                std::function<void()> drawBlock)
+    {
+        reference = std::move(node);
         vect.holdDepth = 2;
-        placed.whileBounded = [this] { draw(); };
+        placed.whileBounded = std::move(drawBlock);
         WzGsContainerNode parent(model.get(), nullptr, false);
         reference->update(*context, &parent, &index);
         placed.whileBounded = nullptr;
@@ -165,10 +181,13 @@ protected:
     }
     bool indexFinds(WzSiSpatialIndex& index, const WzGeExtents3d& where)
     {
+        return indexFinds(index, where, *reference);
+    }
+    static bool indexFinds(WzSiSpatialIndex& index, const WzGeExtents3d& where, WzGsEntityNode& node)
+    {
         BcdFound found;
         index.query(WzSi::BBox(WzGeBoundBlock3d(where.minPoint(), where.maxPoint())), found);
-        return std::find(found.got.begin(), found.got.end(), static_cast<WzSiEntity*>(reference.get())) !=
-               found.got.end();
+        return std::find(found.got.begin(), found.got.end(), static_cast<WzSiEntity*>(&node)) != found.got.end();
     }
 
     WzStaticRxObject<GsNodeDrawable> refDrawable;
@@ -453,6 +472,209 @@ TEST_F(BlockContentsDeliveryTest, ThePlainFinaliserKeepsTheIncompleteMarkOrDrops
         EXPECT_EQ(impl->firstEntity(), c.countAfter == 1 ? static_cast<WzGsEntityNode*>(pKept) : pEmpty);
         EXPECT_EQ(pRoot->awareFlags() & 0x10u, 0x10u);
         EXPECT_EQ(context->awareFlags(), 0u);
+    }
+}
+
+// An array drawing its first cell to repeat it at the others (3 columns 4
+// apart, 2 rows 1.5 apart, in a frame turned 30 degrees about z): what its
+// contents deliver late covers the corner cells, as the drawing covers what
+// it measured, the cells' offsets too taken where the reference was
+// measured (twice the world); the index finds the array at its far corner.
+// An array of one cell, and one drawn cell by cell, take in the box alone.
+TEST_F(BlockContentsDeliveryTest, ALateDeliveryToARepeatedArrayCoversItsCornerCells)
+{
+    struct Case
+    {
+        const char* what;
+        std::int32_t columns, rows;
+        bool perCell;
+    };
+    const Case cases[] = {
+        {"repeated, 3 x 2", 3, 2, false},
+        {"repeated, one cell", 1, 1, false},
+        {"cell by cell", 3, 2, true},
+    };
+    const double spacing[2] = {4.0, 1.5};
+    const double c30 = std::cos(M_PI / 6), s30 = std::sin(M_PI / 6);
+    WzGeMatrix3d frame;
+    frame.setToRotation(M_PI / 6, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
+    frame.setTranslation(WzGeVector3d(-3, 7, 1));
+    // The contents, measured at twice the world.
+    const WzGeExtents3d first({0, -1, 0}, {5, 4, 0.5});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (&c != &cases[0])
+        {
+            TearDown();
+            SetUp();
+        }
+        const WzSiSpatialIndexPtr index = createSpatialIndex(6, 0, 30, 20, 1e-10);
+        auto array = std::make_unique<WzGsMInsertBlockNode>(model.get(), &placed, false);
+        ASSERT_TRUE(array->setCellLayout(c.columns, c.rows, spacing[0], spacing[1], frame));
+        WzGsMInsertBlockNode* pArray = array.get();
+        vect.toMeasured.setToScaling(2.0);
+        updateWithContentsHeld(*index, std::move(array), [this, pArray, &c]
+        {
+            Answer a;
+            pArray->drawCellContents(*context, &block, 0, c.perCell, a.extents, a.lineweight, a.aware);
+        });
+        if (HasFatalFailure()) return;
+        vect.toMeasured = WzGeMatrix3d();
+        vect.held.reset();
+
+        // The node's own box, and the first cell's at each corner cell when
+        // the array repeats it.
+        WzGeExtents3d want = placed.box;
+        const bool repeats = !c.perCell && c.columns * c.rows > 1;
+        for (const std::int32_t row : {0, c.rows - 1})
+            for (const std::int32_t column : {0, c.columns - 1})
+            {
+                if (!repeats && (row || column)) continue;
+                const double x = column * spacing[0], y = row * spacing[1];
+                const WzGeVector3d step(2 * (x * c30 - y * s30), 2 * (x * s30 + y * c30), 0);
+                want.addExtents(WzGeExtents3d(first.minPoint() + step, first.maxPoint() + step));
+            }
+        WzGeExtents3d box;
+        ASSERT_TRUE(reference->extents(box));
+        EXPECT_NEAR(box.minPoint().distanceTo(want.minPoint()), 0.0, 1e-9)
+            << box.minPoint().x << " " << box.minPoint().y << " " << box.minPoint().z;
+        EXPECT_NEAR(box.maxPoint().distanceTo(want.maxPoint()), 0.0, 1e-9)
+            << box.maxPoint().x << " " << box.maxPoint().y << " " << box.maxPoint().z;
+        // Beyond the first cell, where the far corner cell of a larger
+        // array lies.
+        const double x = (c.columns - 1) * spacing[0], y = (c.rows - 1) * spacing[1];
+        const WzGeVector3d far(2 * (x * c30 - y * s30), 2 * (x * s30 + y * c30), 0);
+        const WzGeExtents3d farCorner(WzGePoint3d(2.5, 1.5, 0.25) + far, WzGePoint3d(2.6, 1.6, 0.25) + far);
+        if (c.columns * c.rows > 1) EXPECT_EQ(indexFinds(*index, farCorner), repeats);
+        EXPECT_FALSE(reference->isValid(context->viewIndexOfModel(model.get())));
+        index->clear();
+    }
+}
+
+// A reference inside a block's list (and one inside that one's block) whose
+// contents arrive late: every reference around it covers them too, as it
+// would have had they arrived in time, and the outermost one's index entry
+// finds them; the view's word of each is marked for a new drawing. An
+// enclosing reference that went before the delivery gets nothing; those
+// inside it still do. (The entity of the block that updates the nested
+// reference stands for it in the list, covering what it covers.)
+TEST_F(BlockContentsDeliveryTest, ALateDeliveryInsideABlockReachesTheReferencesAroundIt)
+{
+    struct Case
+    {
+        const char* what;
+        int levels;
+        bool outermostGoes;
+    };
+    const Case cases[] = {
+        {"one level in", 1, false},
+        {"two levels in", 2, false},
+        {"two levels in, the outermost gone", 2, true},
+    };
+    const WzGeExtents3d contentsOnly({0.2, 1.1, 0}, {0.8, 1.9, 0.25});
+    // Each level's box once the run's deliveries are done (and, late, as it
+    // stood before), and whether the outermost one's index entry finds the
+    // innermost contents.
+    struct Run
+    {
+        std::vector<WzGeExtents3d> after, before;
+        std::vector<bool> valid;
+        bool found = false, foundBefore = false;
+    };
+    const auto run = [&](const Case& c, bool late)
+    {
+        Run r;
+        // Level k draws its own box and its block: for the innermost the two
+        // entities, else a block holding the entity that updates level k+1.
+        WzStaticRxObject<BcdReference> own[3];
+        WzStaticRxObject<BcdReference> nester[2];
+        WzStaticRxObject<GsNodeDrawable> blocks[2];
+        std::vector<std::unique_ptr<WzGsBlockReferenceNode>> nodes;
+        for (int k = 0; k <= c.levels; ++k)
+        {
+            own[k].box = WzGeExtents3d({20.0 + 3 * k, 20, 0}, {21.0 + 3 * k, 21, 0});
+            nodes.push_back(std::make_unique<WzGsBlockReferenceNode>(model.get(), &own[k], false));
+        }
+        for (int k = 0; k < c.levels; ++k)
+        {
+            nester[k].box = WzGeExtents3d({30.0 + 3 * k, 30, 0}, {31.0 + 3 * k, 31, 0});
+            WzGsBlockReferenceNode* pNext = nodes[std::size_t(k) + 1].get();
+            BcdReference& stand = nester[k];
+            stand.whileBounded = [this, pNext, &stand]
+            {
+                pNext->update(*context, nullptr, nullptr);
+                pNext->extents(stand.answered);
+            };
+            blocks[k].children = {&nester[k]};
+        }
+        for (int k = 0; k <= c.levels; ++k)
+        {
+            WzGsBlockReferenceNode* pNode = nodes[std::size_t(k)].get();
+            WzGiDrawable* pBlock = k < c.levels ? static_cast<WzGiDrawable*>(&blocks[k]) : &block;
+            BcdReference& drawn = own[k];
+            drawn.whileBounded = [this, pNode, pBlock, &drawn]
+            {
+                Answer a;
+                pNode->drawContents(*context, pBlock, a.extents, a.lineweight, a.aware);
+                drawn.answered = a.extents;
+            };
+        }
+        // The innermost contents' inner level is held on past every drawing
+        // when late.
+        const WzSiSpatialIndexPtr index = createSpatialIndex(6, 0, 30, 20, 1e-10);
+        vect.holdDepth = late ? std::uint32_t(2 * (c.levels + 1)) : 0;
+        {
+            WzGsContainerNode parent(model.get(), nullptr, false);
+            nodes[0]->update(*context, &parent, index.get());
+        }
+        EXPECT_EQ(bool(vect.held), late);
+        vect.seen.clear();
+        // Drawn as a plain entity here: the words are the test's.
+        const std::uint32_t v = context->viewIndexOfModel(model.get());
+        for (const auto& p : nodes)
+        {
+            WzGeExtents3d box;
+            p->extents(box);
+            r.before.push_back(box);
+            p->setReferenceAwareFlags(v, 0x4);
+            p->setValid(true, v);
+        }
+        r.foundBefore = indexFinds(*index, contentsOnly, *nodes[0]);
+        if (c.outermostGoes && late) nodes[0].reset();
+        vect.held.reset();
+        for (const auto& p : nodes)
+        {
+            WzGeExtents3d box;
+            if (p) p->extents(box);
+            r.after.push_back(box);
+            r.valid.push_back(p && p->isValid(v));
+        }
+        if (nodes[0]) r.found = indexFinds(*index, contentsOnly, *nodes[0]);
+        index->clear();
+        nodes.clear();
+        return r;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Run inTime = run(c, false);
+        const Run late = run(c, true);
+        if (HasFatalFailure()) return;
+        for (std::size_t k = c.outermostGoes ? 1 : 0; k < late.after.size(); ++k)
+        {
+            SCOPED_TRACE(testing::Message() << "level " << k);
+            const WzGeExtents3d& got = late.after[k];
+            EXPECT_TRUE(bcdSameBox(got, inTime.after[k]))
+                << got.minPoint().x << " " << got.minPoint().y << " " << got.maxPoint().x << " " << got.maxPoint().y;
+            // Before the delivery the level lacked the innermost contents.
+            EXPECT_FALSE(bcdSameBox(late.before[k], inTime.after[k]));
+            EXPECT_TRUE(inTime.valid[k]);
+            EXPECT_FALSE(late.valid[k]);
+        }
+        EXPECT_TRUE(inTime.found);
+        EXPECT_FALSE(late.foundBefore);
+        EXPECT_EQ(late.found, !c.outermostGoes);
     }
 }
 }  // namespace gstest

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gi/WzGiDrawable.h"
 #include "gi/WzGiSubEntityTraitsData.h"
@@ -55,6 +56,23 @@ public:
         extents = measuredBox;
         return true;
     }
+    // Placements announced and not taken off yet, by use; a push for the
+    // use failPush throws instead.
+    void pushPlacement(const WzGeMatrix3d&, std::uint32_t use) override
+    {
+        if (use == failPush) throw WzError(WzString(u"no placement"));
+        placements.push_back(use);
+    }
+    void popPlacement(std::uint32_t use) override
+    {
+        if (!placements.empty() && placements.back() == use)
+            placements.pop_back();
+        else
+            ++unmatchedPops;
+    }
+    std::vector<std::uint32_t> placements;
+    std::uint32_t failPush = ~0u;
+    int unmatchedPops = 0;
     const WzGsCullingVolume* pCulling = nullptr;
     bool measures = false;
     bool fails = false;
@@ -413,6 +431,105 @@ TEST_F(SharedRefRecordingTest, OnlyAReleaseAtTheParentLevelMeasuresWithTheThread
         EXPECT_EQ(parent->maxLineweightIndex(), 2u);
         context->setCurrentState(pRoot, true);
         blockNode->releaseAllDefinitions();
+    }
+    vect.measures = false;
+}
+// Recording the definition pushes the definition's transform on the
+// vectorizer's geometry, announces the placement and records under it:
+// whether the announcement throws or the block's drawing does, every push
+// that was made comes off again and none that was not.
+TEST_F(SharedRefRecordingTest, ARecordingThatThrowsLeavesNothingPushed)
+{
+    struct Case
+    {
+        const char* what;
+        bool placementThrows;
+        bool drawingThrows;
+    };
+    const Case cases[] = {
+        {"the placement's announcement throws", true, false},
+        {"the block's drawing throws", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const WzSmartPtr<WzGsSharedReferenceImpl> ref = reference(WzGePoint3d(3, -4, 0));
+        ASSERT_TRUE(ref && ref->definition());
+        vect.failPush = c.placementThrows ? WzGsCacheVectorizer::kPlacementRegen : ~0u;
+        block.fn = [&](WzGiWorldDraw*)
+        {
+            EXPECT_EQ(vect.placements, std::vector<std::uint32_t>{WzGsCacheVectorizer::kPlacementRegen});
+            if (c.drawingThrows) throw WzError(WzString(u"drawing failed"));
+        };
+        vect.logGeometry.calls.clear();
+        vect.placements.clear();
+        vect.unmatchedPops = 0;
+        WzGsUpdateState* pBefore = context->currentState();
+        WzGeExtents3d extents;
+        std::int32_t lineweight = 0;
+        std::uint32_t aware = 0;
+        EXPECT_THROW(ref->update(*context, *model, &block, extents, lineweight, aware), WzError);
+        EXPECT_EQ(vect.logGeometry.calls, (std::vector<std::string>{"T+", "T-"}));
+        EXPECT_TRUE(vect.placements.empty());
+        EXPECT_EQ(vect.unmatchedPops, 0);
+        EXPECT_EQ(context->currentState(), pBefore);
+        block.fn = nullptr;
+        blockNode->releaseAllDefinitions();
+    }
+    vect.failPush = ~0u;
+}
+// The culling test measures with its measuring flag set, which is also the
+// extents display's filter of recordings drawn without a section: a measure
+// that left such a recording of the contents out gives way to the placed
+// box (the definition's turned by 30 degrees and moved); one that left
+// nothing out, or was asked without the flag, stands.
+TEST_F(SharedRefRecordingTest, AMeasureThatLeftARecordingOutGivesWayToThePlacedBox)
+{
+    constexpr std::uint32_t kSection = WzGsEntityNode::kAwareSectioned;
+    vect.measures = true;
+    vect.measuredBox = WzGeExtents3d({-7, -7, 0}, {7, 7, 1});
+    const double c30 = std::cos(M_PI / 6), s30 = std::sin(M_PI / 6);
+    const WzGeExtents3d own({0, 0, 0}, {2, 1, 0});
+    const WzGeExtents3d turned({5 - s30, 0, 0}, {5 + 2 * c30, 2 * s30 + c30, 0});
+    struct Case
+    {
+        const char* what;
+        bool measuringFlag;
+        std::uint32_t aware[2];
+        bool measured;
+    };
+    const Case cases[] = {
+        {"every recording drawn with a section", true, {kSection, kSection | 0x4}, true},
+        {"one drawn without", true, {kSection, 0x4}, false},
+        {"none drawn with one", true, {0, 0}, false},
+        {"asked without the flag", false, {kSection, 0}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WzGsSharedRefRequest request;
+        request.modelToWorld.setToRotation(M_PI / 6, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
+        request.modelToWorld.setTranslation(WzGeVector3d(5, 0, 0));
+        request.pTraits = &traits;
+        const WzSmartPtr<WzGsSharedReferenceImpl> ref = blockNode->createSharedReference(request);
+        ASSERT_TRUE(ref && ref->definition() && ref->definition()->impl());
+        for (const std::uint32_t aware : c.aware)
+        {
+            auto* pNode = new WzGsEntityNode(model.get(), nullptr, false);
+            WzGsEntityNode::MetafilePtr m = WzGsEntityNode::createMetafile();
+            m->aware = aware | WzGsEntityNode::kAwareRecorded;
+            m->extents = own;
+            m->layersUnknown = false;
+            pNode->storeMetafile(*context, m);
+            ref->definition()->impl()->append(pNode);
+        }
+        WzGeExtents3d placed;
+        ASSERT_TRUE(ref->placeExtents(vect, own, placed, c.measuringFlag));
+        const WzGeExtents3d& want = c.measured ? vect.measuredBox : turned;
+        EXPECT_TRUE(placed.minPoint().isEqualTo(want.minPoint())) << placed.minPoint().x << " " << placed.minPoint().y;
+        EXPECT_TRUE(placed.maxPoint().isEqualTo(want.maxPoint())) << placed.maxPoint().x << " " << placed.maxPoint().y;
+        EXPECT_FALSE(vect.gsFlags() & WzGsCacheVectorizer::kMeasuringByDrawing);
+        blockNode->dropAllDefinitions();
     }
     vect.measures = false;
 }
