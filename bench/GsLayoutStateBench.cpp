@@ -1,9 +1,12 @@
-// The saved graphics state of a real drawing's active layout: the layout
+// The saved graphics state of a drawing's active layout: the layout
 // helper's state with the device's model sections (node runs of every layer,
 // material and entity node) written to a memory stream, and the same bytes
 // loaded into a fresh device of the layout; bytes per second of each. The
-// argument 1 gives block references nodes of their own (device flag 0x20):
-// the stream then holds their contents and the block nodes drawn through.
+// first argument 1 gives block references nodes of their own (device flag
+// 0x20): the stream then holds their contents and the block nodes drawn
+// through. The second names the drawing: 0 a real one, 1 the generated
+// container of 100,000 lines and circles that the multithreaded
+// regeneration benchmarks update.
 
 #include <benchmark/benchmark.h>
 
@@ -11,9 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchEngine.h"
+#include "bench/BenchGeneratedDrawings.h"
 #include "bench/BenchListView.h"
 #include "database/registry/WzDbDatabase.h"
 #include "graphics/gs/persist/WzGsFilerCreator.h"
@@ -24,17 +30,14 @@
 
 namespace
 {
-// The drawing read once, its context, and a device of the bench's module
-// showing the active layout after one frame.
+// The drawing read once from its bytes, its context, and a device of the
+// bench's module showing the active layout after one frame.
 class LsBenchScene
 {
 public:
-    LsBenchScene()
+    explicit LsBenchScene(std::vector<std::uint8_t> bytes) : file(std::move(bytes))
     {
         wzBenchEngine();
-        const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path();
-        std::ifstream in(root / ".." / "shared" / "testdata" / "drawings" / "example_2000.dwg", std::ios::binary);
-        file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         WzFlatMemStreamPtr pStream = newFlatMemStream(file.data(), file.size());
         const WzRxObjectPtr p = wzBenchEngine().services.readFileFromStream(pStream.get());
         db = WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(p.get()));
@@ -91,15 +94,34 @@ private:
     bool m_blockNodes = false;
 };
 
-LsBenchScene& lsBenchScene()
+// 0: example_2000.dwg; 1: the 100,000 entities. Each is read on first use.
+LsBenchScene& lsBenchScene(std::int64_t drawing)
 {
-    static LsBenchScene s_scene;
-    return s_scene;
+    if (drawing == 1)
+    {
+        static LsBenchScene s_entities([] {
+            const std::string text = benchEntitiesDrawing();
+            return std::vector<std::uint8_t>(text.begin(), text.end());
+        }());
+        return s_entities;
+    }
+    static LsBenchScene s_example([] {
+        const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path();
+        std::ifstream in(root / ".." / "shared" / "testdata" / "drawings" / "example_2000.dwg", std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }());
+    return s_example;
+}
+
+const char* lsBenchLabel(std::int64_t drawing)
+{
+    return drawing == 1 ? "100000 lines and circles" : "example_2000.dwg";
 }
 
 void BM_LayoutStateSave(benchmark::State& state)
 {
-    LsBenchScene& scene = lsBenchScene();
+    LsBenchScene& scene = lsBenchScene(state.range(1));
+    state.SetLabel(lsBenchLabel(state.range(1)));
     scene.setBlockNodes(state.range(0) != 0);
     scene.ensureShown();
     std::int64_t bytes = 0;
@@ -111,11 +133,14 @@ void BM_LayoutStateSave(benchmark::State& state)
     }
     state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_LayoutStateSave)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// The generated container holds no inserts: its block-node run would repeat
+// the plain one.
+BENCHMARK(BM_LayoutStateSave)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMicrosecond);
 
 void BM_LayoutStateLoad(benchmark::State& state)
 {
-    LsBenchScene& scene = lsBenchScene();
+    LsBenchScene& scene = lsBenchScene(state.range(1));
+    state.SetLabel(lsBenchLabel(state.range(1)));
     scene.setBlockNodes(state.range(0) != 0);
     scene.ensureShown();
     const WzMemoryStreamPtr saved = newMemoryStream();
@@ -140,5 +165,5 @@ void BM_LayoutStateLoad(benchmark::State& state)
     }
     state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_LayoutStateLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayoutStateLoad)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMicrosecond);
 }  // namespace

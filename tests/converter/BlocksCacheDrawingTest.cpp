@@ -37,13 +37,17 @@ TEST(BlocksCacheDrawingTest, ReferencesWithNodesOfTheirOwnGiveTheImageOfPlainEnt
         const char16_t* view;  // empty: the drawing's current layout
     };
     // Drawings with inserts: nested blocks, attributes, a mirrored insert,
-    // dynamic blocks and a paper-space layout. The example drawing's other
-    // releases draw the same primitives either way through the recording
-    // device (BlockReferenceNodesDrawingTest); here its oldest and newest.
+    // dynamic blocks and a paper-space layout; the example drawing in every
+    // release, as each release's reader gives its blocks and attributes.
     const Case cases[] = {
         {"drawings/example_r13.dwg", u""},
+        {"drawings/example_r14.dwg", u""},
         {"drawings/example_2000.dwg", u""},
         {"drawings/example_2000.dwg", u"Layout1"},
+        {"drawings/example_2004.dwg", u""},
+        {"drawings/example_2007.dwg", u""},
+        {"drawings/example_2010.dwg", u""},
+        {"drawings/example_2013.dwg", u""},
         {"drawings/example_2018.dwg", u""},
         {"drawings/2000/TS1.dwg", u""},
         {"drawings/2000/entities-2d.dwg", u""},

@@ -14,6 +14,7 @@
 #include "gi/WzGiSubEntityTraitsData.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsLayerNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
@@ -252,6 +253,46 @@ TEST_F(BlockNodeTest, SharingSwitchCountsOnceEachWay)
     EXPECT_NE(kept->impl(), nullptr) << "released, not destroyed";
     node.invalidate(nullptr, nullptr, 0x1);
     EXPECT_EQ(node.sharingDisabled(), 0u);
+}
+
+// A definition whose layer has no traits for the view yet cannot tell what
+// changed: the whole block node is invalidated for the view (its count of
+// sharing switches drops, as only an invalidation lowers it), never the
+// definition alone.
+TEST_F(BlockNodeTest, LayerChangesInvalidateTheBlockWhereALayersTraitsWereNeverComputed)
+{
+    const struct
+    {
+        const char* what;
+        bool traitsComputed;
+        bool invalidated;
+    } rows[] = {
+        {"traits never computed", false, true},
+        {"traits computed, unchanged", true, false},
+    };
+    const WzSmartPtr<GsRecordingView> view = addView("v");
+    for (const auto& row : rows)
+    {
+        BnDrawable& block = drawable(nullptr);
+        WzGsBlockNode& node = blockNode(block);
+        BnDrawable& layer = drawable(nullptr);
+        auto* pLayerNode = static_cast<WzGsLayerNode*>(model->createNode(WzGsNode::kLayerNode, &layer, true));
+        ASSERT_NE(pLayerNode, nullptr) << row.what;
+        if (row.traitsComputed) pLayerNode->record(0).m_flags = 0;
+        node.setSharingDisabled(true);
+        // One definition without a layer ahead of the layer's, one after.
+        bnDefinition(node, 1);
+        WzGsSharedRefKey onLayer;
+        onLayer.scale[0] = 2;
+        onLayer.layerId = layer.ownId;
+        const auto layered = node.createDefinition(onLayer);
+        bnDefinition(node, 3);
+
+        node.propagateLayerChanges(view.get());
+        EXPECT_EQ(node.definitions().empty(), row.invalidated) << row.what;
+        EXPECT_EQ(node.sharingDisabled(), row.invalidated ? 0u : 1u) << row.what;
+        if (!row.invalidated) EXPECT_EQ(node.findDefinition(onLayer), layered.get()) << row.what;
+    }
 }
 
 TEST_F(BlockNodeTest, ReferencesMoveBetweenBlocksAndOutliveTheirBlockNode)
