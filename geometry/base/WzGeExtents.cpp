@@ -1,4 +1,6 @@
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "geometry/base/WzGeExtents2d.h"
 #include "geometry/base/WzGeExtents3d.h"
@@ -55,16 +57,65 @@ void WzGeExtents3d::addSweep(const WzGeVector3d& v) noexcept
     addPoint(oldMax + v);
 }
 
+namespace
+{
+// A placement that scales and moves along the axes only: every entry off
+// the diagonal of the 3 by 3 part and of the last row a positive zero (all
+// bits clear), the last row ending in 1, the rest finite. Text measuring
+// maps a glyph's box through such a matrix at every glyph.
+bool isAxisPlacement(const WzGeMatrix3d& m) noexcept
+{
+    const auto& e = m.entry;
+    const std::uint64_t zeros = std::bit_cast<std::uint64_t>(e[0][1]) | std::bit_cast<std::uint64_t>(e[0][2]) |
+                                std::bit_cast<std::uint64_t>(e[1][0]) | std::bit_cast<std::uint64_t>(e[1][2]) |
+                                std::bit_cast<std::uint64_t>(e[2][0]) | std::bit_cast<std::uint64_t>(e[2][1]) |
+                                std::bit_cast<std::uint64_t>(e[3][0]) | std::bit_cast<std::uint64_t>(e[3][1]) |
+                                std::bit_cast<std::uint64_t>(e[3][2]);
+    return zeros == 0 && e[3][3] == 1.0 && std::isfinite(e[0][0]) && std::isfinite(e[1][1]) &&
+           std::isfinite(e[2][2]) && std::isfinite(e[0][3]) && std::isfinite(e[1][3]) && std::isfinite(e[2][3]);
+}
+} // namespace
+
 void WzGeExtents3d::transformBy(const WzGeMatrix3d& m) noexcept
 {
+    const auto& e = m.entry;
+    const double d[3] = {m_max.x - m_min.x, m_max.y - m_min.y, m_max.z - m_min.z};
+    const double px = m_min.x, py = m_min.y, pz = m_min.z;
+    // A valid box of finite corners and edges (an empty one's edges are
+    // negative: their zero terms would be negative zeros).
+    if (isAxisPlacement(m) && std::isfinite(px) && std::isfinite(py) && std::isfinite(pz) && d[0] >= 0.0 &&
+        d[1] >= 0.0 && d[2] >= 0.0 && std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(d[2]))
+    {
+        // The general steps below with what such a matrix makes of them:
+        // the homogeneous row sums zeros and 1 (exactly 1 for finite
+        // corners); an edge along axis i maps to positive zeros but on its
+        // own axis, where the zero terms add a positive zero to e_ii d_i,
+        // so that the two corners it adds differ from the box only there
+        // (by the same sum, as the low and the high corner still meet on
+        // that axis). The same numbers, bit for bit, without the products
+        // that only make zeros.
+        double lo[3] = {e[0][0] * px + e[0][1] * py + e[0][2] * pz + e[0][3],
+                        e[1][0] * px + e[1][1] * py + e[1][2] * pz + e[1][3],
+                        e[2][0] * px + e[2][1] * py + e[2][2] * pz + e[2][3]};
+        double hi[3] = {lo[0], lo[1], lo[2]};
+        for (int i = 0; i < 3; ++i)
+        {
+            if (!(d[i] > 1e-200)) continue;
+            const double v = lo[i] + (e[i][i] * d[i] + 0.0);
+            if (v > hi[i])
+                hi[i] = v;
+            else if (v < lo[i])
+                lo[i] = v;
+        }
+        m_min = WzGePoint3d(lo[0], lo[1], lo[2]);
+        m_max = WzGePoint3d(hi[0], hi[1], hi[2]);
+        return;
+    }
     // The low corner's image swept along the images of the box's edges.
     // Measuring text maps a box per glyph, so the products of multiplyPoint,
     // multiplyVector and addSweep are written out here, term for term in
     // their order (an edge along an axis keeps its zero terms, which carry
     // their signs and their infinities as the full products do).
-    const auto& e = m.entry;
-    const double d[3] = {m_max.x - m_min.x, m_max.y - m_min.y, m_max.z - m_min.z};
-    const double px = m_min.x, py = m_min.y, pz = m_min.z;
     const double w = e[3][0] * px + e[3][1] * py + e[3][2] * pz + e[3][3];
     m_min = m_max = WzGePoint3d((e[0][0] * px + e[0][1] * py + e[0][2] * pz + e[0][3]) / w,
                                 (e[1][0] * px + e[1][1] * py + e[1][2] * pz + e[1][3]) / w,

@@ -361,9 +361,11 @@ WzGeVector3d WzGeMatrix3d::multiplyVector(const WzGeVector3d& v) const noexcept
 
 bool WzGeMatrix3d::isFinite() const noexcept
 {
+    // v - v is 0 for every finite v and NaN for an infinity or NaN, which
+    // the sum keeps: one test instead of a branch per entry (measuring asks
+    // at every glyph).
+    double sum = 0.0;
     for (const auto& row : entry)
-        for (double v : row)
-            if (!std::isfinite(v))
-                return false;
-    return true;
+        for (double v : row) sum += v - v;
+    return sum == 0.0;
 }

@@ -119,6 +119,27 @@ TEST(GeExtents3d, MappedBoxIsTheSweptImageBitForBit)
     projective.entry[3][3] = 2.0;
     WzGeMatrix3d flat;
     flat.setToScaling(0.0);
+    // Placements along the axes (a glyph's: scaled and moved), which take
+    // a shorter way to the same bits.
+    WzGeMatrix3d glyph;
+    glyph.entry[0][0] = 0.3125 * 0.8;
+    glyph.entry[1][1] = 0.3125;
+    glyph.entry[0][3] = 17.1;
+    glyph.entry[1][3] = -3.7;
+    WzGeMatrix3d mirrored = glyph;
+    mirrored.entry[0][0] = -0.25;
+    mirrored.entry[1][1] = -1.5;
+    mirrored.entry[2][2] = -1.0;
+    WzGeMatrix3d unmoved = mirrored;  // zero translations: zero sums keep their signs
+    unmoved.entry[0][3] = 0.0;
+    unmoved.entry[1][3] = -0.0;
+    unmoved.entry[2][3] = -0.0;
+    WzGeMatrix3d negativeZeroScale = glyph;
+    negativeZeroScale.entry[0][0] = -0.0;
+    WzGeMatrix3d huge = glyph;
+    huge.entry[0][0] = 1e300;
+    WzGeMatrix3d sheared = glyph;  // an oblique glyph: not along the axes
+    sheared.entry[0][1] = 0.2;
     struct Case
     {
         const char* what;
@@ -137,12 +158,42 @@ TEST(GeExtents3d, MappedBoxIsTheSweptImageBitForBit)
         {"an infinite box", {{-inf, 0, 0}, {inf, 1, 0}}, turn},
         {"a box with a NaN corner", {{nan, 0, 0}, {1, 1, 1}}, turn},
         {"an empty box", WzGeExtents3d(), turn},
+        {"a glyph box placed", {{-0.5, -1.25, 0}, {6, 9, 0}}, glyph},
+        {"a glyph box mirrored", {{-0.5, -1.25, -2}, {6, 9, 3}}, mirrored},
+        {"negative zero corners unmoved", {{-0.0, -0.0, -0.0}, {0.0, 2, -0.0}}, unmoved},
+        {"zero corners mirrored", {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}}, unmoved},
+        {"a scale of negative zero", {{-1, -1, 0}, {1, 1, 0}}, negativeZeroScale},
+        {"a scale that overflows", {{-1e10, 0, 0}, {1e10, 1, 0}}, huge},
+        {"an edge below the sweep threshold placed", {{1, 1, 1}, {1 + 1e-201, 4, 1}}, glyph},
+        {"an infinite box placed", {{-inf, 0, 0}, {inf, 1, 0}}, glyph},
+        {"a NaN corner placed", {{nan, 0, 0}, {1, 1, 1}}, glyph},
+        {"an empty box placed", WzGeExtents3d(), mirrored},
+        {"a glyph box sheared", {{-0.5, -1.25, 0}, {6, 9, 0}}, sheared},
     };
     for (const Case& c : cases)
     {
         WzGeExtents3d mapped = c.box;
         mapped.transformBy(c.m);
         EXPECT_TRUE(sameBits(mapped, sweptImage(c.box, c.m))) << c.what;
+    }
+    // Placements along the axes with signed zeros and flat edges drawn at
+    // random, against the full products.
+    std::mt19937 random(7);
+    const double values[] = {0.0, -0.0, 1.0, -1.0, 0.3125, -2.75, 1e-7, 12345.678};
+    auto pick = [&] { return values[random() % std::size(values)] * (1.0 + double(random() % 1000) * 1e-3); };
+    for (int n = 0; n < 300; ++n)
+    {
+        WzGeMatrix3d m;
+        for (int i = 0; i < 3; ++i)
+        {
+            m.entry[i][i] = pick();
+            m.entry[i][3] = pick();
+        }
+        WzGePoint3d lo(pick(), pick(), pick());
+        const WzGePoint3d hi(lo.x + std::fabs(pick()), lo.y + std::fabs(pick()), lo.z + std::fabs(pick()));
+        WzGeExtents3d mapped(lo, hi);
+        mapped.transformBy(m);
+        ASSERT_TRUE(sameBits(mapped, sweptImage({lo, hi}, m))) << n;
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 
@@ -216,6 +217,28 @@ TEST(GeMatrix3d, ProductOrderTransposeAndSnap)
     snap.snapToZero();
     EXPECT_EQ(snap.entry[0][1], 0.0);
     EXPECT_EQ(snap.entry[0][2], 2e-10);
+}
+
+TEST(GeMatrix3d, FiniteOnlyWithEveryEntryFinite)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double max = std::numeric_limits<double>::max();
+    WzGeMatrix3d big;
+    for (auto& row : big.entry)
+        for (double& v : row) v = -max;  // differences of the largest values stay 0
+    big.entry[2][3] = -0.0;
+    big.entry[1][1] = std::numeric_limits<double>::denorm_min();
+    EXPECT_TRUE(WzGeMatrix3d().isFinite());
+    EXPECT_TRUE(big.isFinite());
+    for (const double bad : {inf, -inf, nan})
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+            {
+                WzGeMatrix3d m = big;
+                m.entry[i][j] = bad;
+                EXPECT_FALSE(m.isFinite()) << bad << " at " << i << "," << j;
+            }
 }
 
 TEST(GeMatrix2d, Transforms)
