@@ -103,6 +103,18 @@ void gsWriteViewExtras(WzGsFiler& filer, const WzGsViewImpl& view)
     for (const WzDbObjectId& id : view.frozenLayers()) filer.writeHandle(id);
 }
 
+// Whether the load takes the view's record back: it refuses a clip-region
+// point that is not finite (the view takes any, and a huge paper-space
+// boundary can give one).
+bool gsViewRecordLoads(const WzGsViewImpl& view)
+{
+    std::vector<std::int32_t> counts;
+    std::vector<WzGePoint2d> points;
+    view.viewportClipRegion(counts, points);
+    return std::all_of(points.begin(), points.end(),
+                       [](const WzGePoint2d& pt) { return std::isfinite(pt.x) && std::isfinite(pt.y); });
+}
+
 // A count read back: refused when negative, above the cap, or when its
 // items (each at least itemBytes) cannot lie in the section's bytes left.
 std::int32_t gsReadCount(WzGsFiler& filer, std::int32_t cap, std::uint64_t itemBytes)
@@ -205,6 +217,10 @@ bool WzGsBaseVectorizeDevice::saveDeviceState(WzGsFiler* pFiler)
         for (std::size_t i = 0; i < m_views.size(); ++i)
         {
             const WzGsViewImpl& view = *m_views[i];
+            // A record its load would refuse stays out of the stream: the
+            // loading device keeps that view as it has it, as it keeps a view
+            // the stream does not name.
+            if (!gsViewRecordLoads(view)) continue;
             pFiler->beginSection(WzGsFiler::kDeviceViewSection);
             pFiler->writeInt32(static_cast<std::int32_t>(i));
             const WzGePoint3d position = view.position(), target = view.target();

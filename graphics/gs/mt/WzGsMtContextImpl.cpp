@@ -95,6 +95,7 @@ bool WzGsMtContextImpl::prepare()
         if (e < d && !m_pScheduler->queueOf(e).isEmpty()) ++e;
         if (e == 0) e = 1;
     }
+    m_firstIdle = e;
     m_pScheduler->startIdleFrom(e);
     return true;
 }
@@ -243,6 +244,9 @@ void WzGsMtContextImpl::runWorker(std::uint32_t index)
     Worker& k = m_workers[index];
     WzGsContainerNode::VpData* r = record();
     if (index == 0 && !(r->flags & WzGsContainerNode::VpData::kValid)) buildList();
+    // A worker dealt nothing waits for its first work before its vectorizer
+    // is prepared: one the run never reaches leaves with it untouched.
+    if (index > 0 && index >= m_firstIdle && !m_pScheduler->waitForWork(index)) return;
     // A lent vectorizer draws the container's nodes as the caller's does.
     struct PassScope
     {

@@ -138,6 +138,8 @@ private:
     std::unique_ptr<WzGsMtScheduler> m_pScheduler;
     std::unique_ptr<WzGsMtThreadRun> m_pRun;
     std::atomic<std::uint32_t> m_processed{0};
+    // Workers from this index on were dealt nothing and start idle.
+    std::uint32_t m_firstIdle = 1;
     bool m_inherited = false;
     bool m_registered = false;
     // The database this run put into multithreaded mode (ended by finishRun).

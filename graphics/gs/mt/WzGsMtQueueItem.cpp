@@ -148,6 +148,9 @@ void WzGsMtQueueNodesDyn::append(WzGsEntityNode* pRunStart, std::uint32_t restar
 {
     {
         const std::lock_guard<std::mutex> g(m_lock);
+        // A closed run was handed over or cleared: nodes listed after that
+        // belong to no one here, and its consumers have left.
+        if (!m_open.load(std::memory_order_acquire)) return;
         if (m_count == 0)
         {
             m_pFirst = restartCount ? pRunStart : nullptr;

@@ -118,6 +118,7 @@ public:
 
     // The producer listed more nodes: an empty run restarts at runStart with
     // restartCount nodes, else it grows by growBy; close ends the growth.
+    // Once closed, the run takes no more (no count, no wake-up).
     void append(WzGsEntityNode* pRunStart, std::uint32_t restartCount, std::uint32_t growBy, bool close);
     bool isOpen() const noexcept { return m_open.load(std::memory_order_acquire); }
     // The run keeps its next `keep` nodes; the rest is cut into k unpinned

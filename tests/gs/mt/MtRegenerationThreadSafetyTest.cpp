@@ -592,4 +592,33 @@ TEST_F(MtRegenerationThreadSafetyTest, WorkersMeetingALayerFirstMakeOneNodeForIt
 {
     expectLayersOfOwnCompounds(false);
 }
+
+// The second update deals the valid list out before the workers start; a
+// worker dealt nothing starts idle. With one entity the three lent workers
+// never get work and leave without beginning a view pass; with 41 each is
+// dealt a run and begins one.
+TEST_F(MtRegenerationThreadSafetyTest, AWorkerThatNeverGetsWorkLeavesWithItsVectorizerUnprepared)
+{
+    struct Case
+    {
+        int children;
+        int lentPasses;
+    };
+    for (const Case c : {Case{1, 0}, Case{41, 3}})
+    {
+        SCOPED_TRACE(std::to_string(c.children) + " children");
+        const MtrgScene scene = mtrgScene(5, c.children);
+        for (const MtrgDrawablePtr& child : scene.children) child->attributes = WzGiDrawable::kDrawableIsAnEntity;
+        const WzGsBaseModelPtr model = showWith(scene.container.get(), 4);
+        frame();
+        view->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(3, -2, 0), WzGeVector3d(0, 1, 0), 80, 80);
+        view->lentPassesBegun = 0;
+        const MtrgResult second = resultOf(scene.container.get());
+        EXPECT_EQ(device->mtThreadCount(), 4u);
+        EXPECT_TRUE(second.valid);
+        EXPECT_EQ(second.nodes.size(), std::size_t(c.children));
+        EXPECT_EQ(view->lentPassesBegun.load(), c.lentPasses);
+        view->eraseAllDrawables();
+    }
+}
 }  // namespace gstest

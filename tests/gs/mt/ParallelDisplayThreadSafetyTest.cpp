@@ -61,7 +61,7 @@ TEST(ParallelDisplayThreadSafetyTest, OverlapPlanKeepsOverlappingViewsApart)
     EXPECT_EQ(batches, (std::vector<std::uint32_t>{1, 2, 1, 1}));
 }
 
-class ParallelDisplayThreadSafetyFixture : public GsTest
+class ParallelDisplayPoolThreadSafetyTest : public GsTest
 {
 protected:
     void SetUp() override
@@ -102,7 +102,7 @@ protected:
     }
 };
 
-TEST_F(ParallelDisplayThreadSafetyFixture, WithoutAPoolViewsAreShownInOrderOnTheCallingThread)
+TEST_F(ParallelDisplayPoolThreadSafetyTest, WithoutAPoolViewsAreShownInOrderOnTheCallingThread)
 {
     EXPECT_EQ(gsThreadPool(), nullptr);
     EXPECT_FALSE(createMtServices(*device));
@@ -122,7 +122,7 @@ TEST_F(ParallelDisplayThreadSafetyFixture, WithoutAPoolViewsAreShownInOrderOnThe
     EXPECT_EQ(device->parallelDisplayThreads(), 0u);
 }
 
-TEST_F(ParallelDisplayThreadSafetyFixture, ThePoolShowsEveryViewOnceAndFailuresAreRecorded)
+TEST_F(ParallelDisplayPoolThreadSafetyTest, ThePoolShowsEveryViewOnceAndFailuresAreRecorded)
 {
     GsTestThreadPool* pPool = installTestThreadPool(4);
     ASSERT_NE(pPool, nullptr);
@@ -150,7 +150,7 @@ TEST_F(ParallelDisplayThreadSafetyFixture, ThePoolShowsEveryViewOnceAndFailuresA
     for (const auto& v : views) EXPECT_TRUE(v->isValid());
 }
 
-TEST_F(ParallelDisplayThreadSafetyFixture, ABreakStopsTheRestOfASequentialBatch)
+TEST_F(ParallelDisplayPoolThreadSafetyTest, ABreakStopsTheRestOfASequentialBatch)
 {
     installTestThreadPool(2);
     const auto views = addViews(3);

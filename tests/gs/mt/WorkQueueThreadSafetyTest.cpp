@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -281,4 +282,53 @@ TEST(WorkQueueThreadSafetyTest, AGrowingRunGivesEveryNodeOnceWhileItIsBuilt)
         EXPECT_EQ(seen[std::size_t(i)].load(), isSerial ? 0 : 1) << i;
     }
     EXPECT_TRUE(job->isDone());
+}
+
+// A run closed at its creation, by its last append or by a clear takes
+// nothing appended later: neither a restart of an empty run nor growth of
+// a non-empty one (a grown count would give nodes past the hand-over twice).
+TEST(WorkQueueThreadSafetyTest, AClosedRunTakesNoMoreNodes)
+{
+    const WqList list(12);
+    struct Case
+    {
+        const char* how;
+        std::function<WzGsRefPtr<WzGsMtQueueNodesDyn>()> make;
+        std::vector<int> left;
+    };
+    const Case cases[] = {
+        {"created closed", [&] { return WzGsMtQueueNodesDyn::create(nullptr, list.at(0), 3, false); }, {0, 1, 2}},
+        {"closed by its last append",
+         [&] {
+             auto job = WzGsMtQueueNodesDyn::create(nullptr, list.at(0), 0, true);
+             job->append(list.at(2), 2, 2, true);
+             return job;
+         },
+         {2, 3}},
+        {"cleared",
+         [&] {
+             auto job = WzGsMtQueueNodesDyn::create(nullptr, list.at(0), 4, true);
+             job->clear();
+             return job;
+         },
+         {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        auto job = c.make();
+        const WzGsEntityNode* pFirst = job->firstNode();
+        const std::uint32_t count = job->count();
+        // Growth of the non-empty run, then a restart of it emptied.
+        job->append(list.at(6), 3, 5, false);
+        EXPECT_EQ(job->count(), count);
+        EXPECT_EQ(job->firstNode(), pFirst);
+        EXPECT_FALSE(job->isOpen());
+        bool exhausted = false;
+        EXPECT_EQ(list.drain(*job, &exhausted), c.left);
+        EXPECT_TRUE(exhausted);
+        job->append(list.at(8), 2, 2, true);
+        EXPECT_EQ(job->count(), 0u);
+        EXPECT_TRUE(job->isDone());
+    }
 }

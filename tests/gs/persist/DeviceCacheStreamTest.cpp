@@ -233,3 +233,53 @@ TEST_F(DeviceCacheStreamTest, ClipDistancesTheViewTookLoadBack)
     target->update();
     EXPECT_TRUE(target->isValid());
 }
+
+// A clip-region point that is not finite (the view takes it; the load
+// refuses it) keeps that view's record out of the stream: the state loads,
+// the other view comes back, and the loading device keeps its own view.
+TEST_F(DeviceCacheStreamTest, AViewWhoseClipRegionALoadRefusesStaysOut)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const std::int32_t counts[1] = {3};
+    for (const WzGePoint2d bad : {WzGePoint2d(inf, 0), WzGePoint2d(0, nan), WzGePoint2d(-inf, -inf)})
+    {
+        SCOPED_TRACE(testing::Message() << bad.x << ", " << bad.y);
+        const WzGsDevicePtr p = s_pModule->createDevice();
+        WzSmartPtr<WzGsBaseVectorizeDevice> source(dynamic_cast<WzGsBaseVectorizeDevice*>(p.get()));
+        ASSERT_TRUE(source);
+        std::vector<WzSmartPtr<WzGsView>> views;
+        for (int i = 0; i < 2; ++i)
+        {
+            views.push_back(source->createView(nullptr, false));
+            source->addView(views.back().get());
+        }
+        source->onSize(WzGsDCRect{{0, 480}, {640, 0}});
+        auto* pClipped = dynamic_cast<WzGsViewImpl*>(views[0].get());
+        auto* pOther = dynamic_cast<WzGsViewImpl*>(views[1].get());
+        ASSERT_TRUE(pClipped && pOther);
+        const WzGePoint2d points[3] = {{0, 0}, bad, {0, 10}};
+        pClipped->setViewportClipRegion(1, counts, points, 3);
+        pClipped->setViewportBorderProperties(0x00ABCDEFu, 2);
+        pOther->setViewportBorderProperties(0x00123456u, 3);
+        const std::vector<std::uint8_t> bytes = dcsSave(*source);
+
+        const auto target = freshDevice();
+        const WzSmartPtr<WzGsView> second = target->createView(nullptr, false);
+        target->addView(second.get());
+        ASSERT_EQ(dcsLoad(*target, bytes), 0);
+        std::uint32_t colour = 0;
+        std::int32_t weight = 0;
+        dynamic_cast<const WzGsViewImpl*>(target->viewAt(1))->viewportBorderProperties(colour, weight);
+        EXPECT_EQ(colour, 0x00123456u);
+        const auto* pKept = dynamic_cast<const WzGsViewImpl*>(target->viewAt(0));
+        pKept->viewportBorderProperties(colour, weight);
+        EXPECT_NE(colour, 0x00ABCDEFu);
+        std::vector<std::int32_t> c;
+        std::vector<WzGePoint2d> pts;
+        pKept->viewportClipRegion(c, pts);
+        EXPECT_TRUE(c.empty());
+        EXPECT_TRUE(pts.empty());
+        target->update();
+        EXPECT_TRUE(target->isValid());
+    }
+}

@@ -111,6 +111,7 @@ WzGsBaseVectorizer* GsVectorView::obtainVectorizer(bool)
         pClone->displayLists = displayLists;
         pClone->sharedReferences = sharedReferences;
         pClone->nodeExtents = nodeExtents;
+        pClone->m_pLender = this;
     }
     return p;
 }
@@ -185,6 +186,7 @@ void GsVectorView::boxedText(const WzGePoint3d& position, const WzGeVector3d& di
 void GsVectorView::beginViewPass()
 {
     WzGsBaseViewVectorizer::beginViewPass();
+    if (m_pLender) m_pLender->lentPassesBegun.fetch_add(1, std::memory_order_relaxed);
     // As a device attaches its geometry: the view's render mode and the
     // context's fill mode of this pass.
     m_recorder.setDrawContext(this);

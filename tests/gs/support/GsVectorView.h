@@ -7,6 +7,7 @@
 // metafiler at the device output, played back into the device. Hand-made
 // drawables whose world draw runs a function go with it.
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -188,6 +189,8 @@ public:
     // own, then those of clones of itself that make display lists as it does.
     std::uint32_t lentVectorizers = 1;
     std::uint32_t vectorizerCount() const override { return lentVectorizers; }
+    // View passes begun by the vectorizers it lent (each counts its own here).
+    std::atomic<int> lentPassesBegun{0};
     WzGsBaseVectorizer* obtainVectorizer(bool forScreen) override;
     void releaseVectorizer(WzGsBaseVectorizer* pVectorizer) override;
     // Cleared: block references record their block themselves instead of
@@ -254,6 +257,8 @@ private:
     WzGiMetafilerPtr m_pMetafiler;
     bool m_recording = false;
     WzGsVectorizerPool m_pool;
+    // The view that lent this clone to a worker.
+    GsVectorView* m_pLender = nullptr;
 };
 
 // A drawable whose world draw runs a function; persistent when given an id.

@@ -471,6 +471,7 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
     const Case cases[] = {{"drawings/example_2000.dwg", false, false, false},
                           {"drawings/example_2018.dwg", false, false, false},
                           {"drawings/example_2000.dwg", true, false, false},
+                          {"drawings/example_2018.dwg", true, false, false},
                           {"drawings/example_2000.dwg", true, false, true},
                           {"drawings/example_2000.dwg", false, true, true}};
     for (const auto& [file, sharing, perViewport, sheet] : cases)

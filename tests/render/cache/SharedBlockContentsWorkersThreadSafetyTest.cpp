@@ -127,7 +127,7 @@ void sbwDrawing(WzDbDatabase& db, unsigned seed)
 }
 }  // namespace
 
-class SharedBlockContentsWorkersTest : public RegenWorkersLayoutTest
+class SharedBlockContentsWorkersThreadSafetyTest : public RegenWorkersLayoutTest
 {
 protected:
     // The active layout on a fresh device keeping display lists and sharing
@@ -221,7 +221,7 @@ protected:
 // 1, 2 and 4 workers over two seeded drawings (WZ_SEEDED_CASES: more):
 // the frames as one thread's, and with tallies also each block's
 // references, shared ones and definitions as one thread leaves them.
-void SharedBlockContentsWorkersTest::compareWithOneThread(bool tallies)
+void SharedBlockContentsWorkersThreadSafetyTest::compareWithOneThread(bool tallies)
 {
     std::vector<unsigned> seeds = {3u, 41u};
     for (unsigned seed = 1000; seeds.size() < gstest::seededCaseCount(2); ++seed) seeds.push_back(seed);
@@ -273,7 +273,7 @@ void SharedBlockContentsWorkersTest::compareWithOneThread(bool tallies)
         }
     }
 }
-TEST_F(SharedBlockContentsWorkersTest, WorkersLeaveWhatOneThreadLeaves)
+TEST_F(SharedBlockContentsWorkersThreadSafetyTest, WorkersLeaveWhatOneThreadLeaves)
 {
     compareWithOneThread(false);
 }
@@ -281,7 +281,7 @@ TEST_F(SharedBlockContentsWorkersTest, WorkersLeaveWhatOneThreadLeaves)
 // Workers meeting inserts of a block whose sharing is then disabled ("B",
 // whose contents depend on their placement) leave no definition of it
 // behind, and its nested references no more nodes than one thread leaves.
-TEST_F(SharedBlockContentsWorkersTest, WorkersLeaveTheSharingTalliesOfOneThread)
+TEST_F(SharedBlockContentsWorkersThreadSafetyTest, WorkersLeaveTheSharingTalliesOfOneThread)
 {
     compareWithOneThread(true);
 }
@@ -293,7 +293,7 @@ TEST_F(SharedBlockContentsWorkersTest, WorkersLeaveTheSharingTalliesOfOneThread)
 // thread draws: each insert shows its block's line and the other block's,
 // where the nesting meets the first block again, whichever block a worker
 // met first.
-TEST_F(SharedBlockContentsWorkersTest, WorkersFinishBlocksInsertingEachOther)
+TEST_F(SharedBlockContentsWorkersThreadSafetyTest, WorkersFinishBlocksInsertingEachOther)
 {
     std::vector<WzDbDatabasePtr> dbs;
     std::vector<gstest::GsPrimitive> one;
@@ -340,7 +340,7 @@ TEST_F(SharedBlockContentsWorkersTest, WorkersFinishBlocksInsertingEachOther)
 // another records them gives its node up and parks it instead of waiting;
 // the node is updated whole when the recording ends. Each worker count
 // draws the frame one thread draws, and leaves each block's tallies.
-TEST_F(SharedBlockContentsWorkersTest, NodesGivenUpForContentsAnotherWorkerRecordsDrawWhatOneThreadDraws)
+TEST_F(SharedBlockContentsWorkersThreadSafetyTest, NodesGivenUpForContentsAnotherWorkerRecordsDrawWhatOneThreadDraws)
 {
     std::vector<gstest::GsPrimitive> one;
     std::vector<std::string> oneSharing;
@@ -387,7 +387,7 @@ TEST_F(SharedBlockContentsWorkersTest, NodesGivenUpForContentsAnotherWorkerRecor
 // now. A worker meeting one whose contents another worker records again
 // parks it and goes on; the reference is updated when the recording ends.
 // Each frame is the frame one thread draws.
-TEST_F(SharedBlockContentsWorkersTest, ReferencesMeetingContentsAnotherWorkerRecordsAreParked)
+TEST_F(SharedBlockContentsWorkersThreadSafetyTest, ReferencesMeetingContentsAnotherWorkerRecordsAreParked)
 {
     std::vector<gstest::GsPrimitive> one;
     std::uint64_t parked = 0;
@@ -413,7 +413,7 @@ TEST_F(SharedBlockContentsWorkersTest, ReferencesMeetingContentsAnotherWorkerRec
 // attributes in a level of their own, taken up at the attribute section's
 // start and given up at the end of the reference's recording. Every worker
 // count draws the frame one thread draws, attributes included.
-TEST_F(SharedBlockContentsWorkersTest, AttributesOfInsertsDrawnByWorkersAreWhatOneThreadDraws)
+TEST_F(SharedBlockContentsWorkersThreadSafetyTest, AttributesOfInsertsDrawnByWorkersAreWhatOneThreadDraws)
 {
     std::vector<WzDbDatabasePtr> dbs;
     std::vector<gstest::GsPrimitive> one;

@@ -40,7 +40,7 @@ void wioLines(WzDbDatabase& db, int count)
 }
 }  // namespace
 
-class WorkersIndexOrderTest : public RegenWorkersLayoutTest
+class WorkersIndexOrderThreadSafetyTest : public RegenWorkersLayoutTest
 {
 protected:
     // The lines' frame in a wireframe view with the given workers.
@@ -82,7 +82,7 @@ protected:
 };
 
 // Each frame of 4 workers, primitive by primitive, as one thread's.
-TEST_F(WorkersIndexOrderTest, FourWorkersDrawTheLinesInTheOrderOfOneThread)
+TEST_F(WorkersIndexOrderThreadSafetyTest, FourWorkersDrawTheLinesInTheOrderOfOneThread)
 {
     std::uint32_t threads = 0;
     const std::vector<gstest::GsPrimitive> one = frame(1, &threads);
