@@ -1823,7 +1823,10 @@ void WzGsBaseVectorizer::setSelectionMarker(std::int64_t marker)
 
 void WzGsBaseVectorizer::startAttributesSegment()
 {
-    if (const NestedDivert* pDivert = nestedDivert(); pDivert && pDivert->beginAttributes && m_nodeRecording)
+    // Only the reference's own section: one that a drawable nested in it
+    // announces belongs to that drawable.
+    if (const NestedDivert* pDivert = nestedDivert(); pDivert && pDivert->beginAttributes && m_nodeRecording &&
+                                                      (!pDivert->pReference || currentDrawable() == pDivert->pReference))
         pDivert->beginAttributes(pDivert->pData);
     WzGiBaseVectorizerImpl::startAttributesSegment();
 }

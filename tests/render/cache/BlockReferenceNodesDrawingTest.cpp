@@ -262,7 +262,12 @@ enum class BrdStep
     kClipPush,
     kClipPushAway,  // a clip that leaves nothing of the drawing
     kClipPop,
+    // A nested drawable of its own (not its block, not an attribute) that
+    // announces an attribute section of its own and draws nothing.
+    kNestedSection,
 };
+
+void brdNestedSection(WzGiWorldGeometry& g);
 
 // Draws the steps of a hand-made reference: the block under the reference's
 // placement, the attributes as they stand.
@@ -315,6 +320,7 @@ void brdDrawSteps(const WzDbBlockReference& reference, WzGiWorldDraw& wd, const 
             break;
         }
         case BrdStep::kClipPop: g.popClipBoundary(); break;
+        case BrdStep::kNestedSection: brdNestedSection(g); break;
         }
         if (pAborts) pAborts->push_back(wd.regenAbort());
     }
@@ -332,6 +338,15 @@ public:
     }
     std::vector<BrdStep> steps;
 };
+
+// A reference of no block and no database, drawn inside another: its
+// attribute section is its own.
+void brdNestedSection(WzGiWorldGeometry& g)
+{
+    WzSmartPtr<BrdStepsReference> nested(new BrdStepsReference(), kWzAttach);
+    nested->steps = {BrdStep::kStartAttributes};
+    g.draw(nested.get());
+}
 
 // An array insert drawn cell by cell: its placement, the block per cell
 // under the cell's translation, then each cell's attributes, answering
@@ -927,6 +942,9 @@ TEST_F(BlockReferenceNodesDrawingTest, AReferenceRecordsItsOwnGeometryUntilItsAt
          {S::kClipPushAway, S::kBlock, S::kStartAttributes, S::kClipPush, S::kClipPop, S::kAttribute, S::kAttribute,
           S::kClipPop},
          0, 2, 0},
+        // The attribute section a nested drawable announces is not the
+        // reference's: its line after it is its own still.
+        {"a nested drawable's attribute section", {S::kBlock, S::kNestedSection, S::kLine}, 1, 0},
     };
     const WzDbDatabasePtr db = newDatabase();
     ASSERT_TRUE(db);
