@@ -1827,8 +1827,9 @@ void WzGsBaseVectorizer::startAttributesSegment()
 {
     // Only the reference's own section: one that a drawable nested in it
     // announces belongs to that drawable.
-    if (const NestedDivert* pDivert = nestedDivert(); pDivert && pDivert->beginAttributes && m_nodeRecording &&
-                                                      (!pDivert->pReference || currentDrawable() == pDivert->pReference))
+    const NestedDivert* pDivert = nestedDivert();
+    if (pDivert && pDivert->beginAttributes && m_nodeRecording &&
+        (!pDivert->pReference || currentDrawable() == pDivert->pReference))
         pDivert->beginAttributes(pDivert->pData);
     WzGiBaseVectorizerImpl::startAttributesSegment();
 }
