@@ -1377,10 +1377,12 @@ void WzGsBaseVectorizer::draw(WzGiDrawable* pDrawable)
     try
     {
         // An attribute of the reference being recorded goes to its node,
-        // which draws it (so it is not on the drawing's path yet).
+        // which draws it (so it is not on the drawing's path yet). One that
+        // a drawable nested in the reference draws is that drawable's.
         if (const NestedDivert* pDivert = nestedDivert();
             pDivert && pDrawable && m_nodeRecording && m_followLayers && !m_layerRuns.empty() &&
-            pDivert->isAttribute && pDivert->isAttribute(pDivert->pData, pDrawable))
+            (!pDivert->pReference || currentDrawable() == pDivert->pReference) && pDivert->isAttribute &&
+            pDivert->isAttribute(pDivert->pData, pDrawable))
         {
             divertNested(pDrawable, true);
             return;
@@ -1823,7 +1825,11 @@ void WzGsBaseVectorizer::setSelectionMarker(std::int64_t marker)
 
 void WzGsBaseVectorizer::startAttributesSegment()
 {
-    if (const NestedDivert* pDivert = nestedDivert(); pDivert && pDivert->beginAttributes && m_nodeRecording)
+    // Only the reference's own section: one that a drawable nested in it
+    // announces belongs to that drawable.
+    const NestedDivert* pDivert = nestedDivert();
+    if (pDivert && pDivert->beginAttributes && m_nodeRecording &&
+        (!pDivert->pReference || currentDrawable() == pDivert->pReference))
         pDivert->beginAttributes(pDivert->pData);
     WzGiBaseVectorizerImpl::startAttributesSegment();
 }

@@ -262,7 +262,16 @@ enum class BrdStep
     kClipPush,
     kClipPushAway,  // a clip that leaves nothing of the drawing
     kClipPop,
+    // A nested drawable of its own (not its block, not an attribute) that
+    // announces an attribute section of its own and draws nothing.
+    kNestedSection,
+    // A nested drawable of its own that draws the reference's next
+    // attribute inside itself.
+    kNestedAttribute,
 };
+
+void brdNestedSection(WzGiWorldGeometry& g);
+void brdNestedAttribute(const WzDbBlockReference& owner, WzGiWorldGeometry& g);
 
 // Draws the steps of a hand-made reference: the block under the reference's
 // placement, the attributes as they stand.
@@ -315,6 +324,8 @@ void brdDrawSteps(const WzDbBlockReference& reference, WzGiWorldDraw& wd, const 
             break;
         }
         case BrdStep::kClipPop: g.popClipBoundary(); break;
+        case BrdStep::kNestedSection: brdNestedSection(g); break;
+        case BrdStep::kNestedAttribute: brdNestedAttribute(reference, g); break;
         }
         if (pAborts) pAborts->push_back(wd.regenAbort());
     }
@@ -332,6 +343,37 @@ public:
     }
     std::vector<BrdStep> steps;
 };
+
+// A reference of no block and no database, drawn inside another: its
+// attribute section is its own.
+void brdNestedSection(WzGiWorldGeometry& g)
+{
+    WzSmartPtr<BrdStepsReference> nested(new BrdStepsReference(), kWzAttach);
+    nested->steps = {BrdStep::kStartAttributes};
+    g.draw(nested.get());
+}
+
+// A drawable of no database, drawn inside a reference, that draws that
+// reference's first attribute inside itself.
+class BrdNestedAttributeDrawer : public WzDbBlockReference
+{
+public:
+    explicit BrdNestedAttributeDrawer(const WzDbBlockReference& owner) : m_owner(owner) {}
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        if (pWd) brdDrawSteps(m_owner, *pWd, {BrdStep::kAttribute});
+        return true;
+    }
+
+private:
+    const WzDbBlockReference& m_owner;
+};
+
+void brdNestedAttribute(const WzDbBlockReference& owner, WzGiWorldGeometry& g)
+{
+    WzSmartPtr<BrdNestedAttributeDrawer> nested(new BrdNestedAttributeDrawer(owner), kWzAttach);
+    g.draw(nested.get());
+}
 
 // An array insert drawn cell by cell: its placement, the block per cell
 // under the cell's translation, then each cell's attributes, answering
@@ -927,6 +969,12 @@ TEST_F(BlockReferenceNodesDrawingTest, AReferenceRecordsItsOwnGeometryUntilItsAt
          {S::kClipPushAway, S::kBlock, S::kStartAttributes, S::kClipPush, S::kClipPop, S::kAttribute, S::kAttribute,
           S::kClipPop},
          0, 2, 0},
+        // The attribute section a nested drawable announces is not the
+        // reference's: its line after it is its own still.
+        {"a nested drawable's attribute section", {S::kBlock, S::kNestedSection, S::kLine}, 1, 0},
+        // An attribute drawn inside a nested drawable is that drawable's
+        // geometry: no node of the reference, no section of the reference.
+        {"an attribute drawn inside a nested drawable", {S::kBlock, S::kNestedAttribute, S::kLine}, 1, 0},
     };
     const WzDbDatabasePtr db = newDatabase();
     ASSERT_TRUE(db);
