@@ -380,7 +380,7 @@ void CIMGRenderSurface::strokeRun(std::uint32_t colorRef, float width, GpPen*& p
 bool CIMGRenderSurface::runInsideGuardBand(std::uint32_t count, const WzGePoint3d* pPoints)
 {
     const ImgGuardRect guard = imgGuardRect(m_imageWidth, m_imageHeight);
-    m_run.resize(count);
+    m_run.clear();
     for (std::uint32_t i = 0; i < count; ++i)
     {
         const double x = pPoints[i].x, y = m_imageHeight - pPoints[i].y;
@@ -391,8 +391,8 @@ bool CIMGRenderSurface::runInsideGuardBand(std::uint32_t count, const WzGePoint3
             return false;
         }
         // Inside the band a value fits: rounding needs no range checks.
-        m_run[i] = GpPoint{static_cast<std::int32_t>(x < 0.0 ? x - 0.5 : x + 0.5),
-                           static_cast<std::int32_t>(y < 0.0 ? y - 0.5 : y + 0.5)};
+        m_run.push_back(GpPoint{static_cast<std::int32_t>(x < 0.0 ? x - 0.5 : x + 0.5),
+                                static_cast<std::int32_t>(y < 0.0 ? y - 0.5 : y + 0.5)});
     }
     return true;
 }
