@@ -466,9 +466,25 @@ struct TableCells
         WzDbTableImpl& t = r.t;
         pFiler->pushBackGroup();
         const std::int64_t rows = t.numRows, columns = t.numColumns;
-        // A cell the grid takes is read into its place (a table's cells are
-        // many): only one past the grid is read aside.
-        WzArray<WzTableLegacyCell> cells;
+        const bool sized = rows > 0 && columns > 0;
+        // A cell the grid takes is read into its place in its row (a table's
+        // cells are many): only one past the grid is read aside. A row takes
+        // room for the whole row once a whole row of cells was read.
+        WzArray<WzArray<WzTableLegacyCell>> grid;
+        WzArray<WzTableLegacyCell> line;
+        std::int64_t read = 0;
+        const auto closeLine = [&] {
+            if (grid.isEmpty() && line.physicalLength() != line.length())
+            {
+                // The first row was grown cell by cell: it keeps no spare room.
+                WzArray<WzTableLegacyCell> exact;
+                exact.reserve(line.length());
+                exact.append(line);
+                line = std::move(exact);
+            }
+            grid.append(line);
+            line = WzArray<WzTableLegacyCell>();
+        };
         while (!pFiler->atEndOfSubclass())
         {
             if (pFiler->nextGroupCode() != 171)
@@ -477,19 +493,15 @@ struct TableCells
                 break;
             }
             const std::int16_t first = pFiler->readInt16();
-            if (std::int64_t(cells.length()) < rows * columns)
+            if (sized && read < rows * columns)
             {
-                const std::uint32_t slot = cells.append();
-                try
-                {
-                    cells.writableAt(slot).readDxf(pFiler, first, r.pDb);
-                }
-                catch (...)
-                {
-                    // A cell that failed to read is not kept.
-                    cells.setLogicalLength(slot);
-                    throw;
-                }
+                if (line.isEmpty() && !grid.isEmpty()) line.reserve(std::uint32_t(columns));
+                const std::uint32_t slot = line.append();
+                // A cell that fails to read fails the table's read: the grid
+                // it had stays.
+                line.writableAt(slot).readDxf(pFiler, first, r.pDb);
+                ++read;
+                if (std::int64_t(line.length()) == columns) closeLine();
             }
             else
             {
@@ -498,37 +510,20 @@ struct TableCells
                 ++r.skipped;
             }
         }
-        if (rows <= 0 || columns <= 0)
-        {
-            r.skipped += cells.length();
-            return true;
-        }
+        if (!sized) return true;
         r.cellsRead = true;
         // Cells short of the grid keep their defaults, as long as the cells
         // read fill whole rows' worth: a grid the cells cannot fill is not
         // sized beyond them (memory follows the file).
-        const std::int64_t read = std::int64_t(cells.length());
         if (read < rows * columns) ++r.skipped;
-        t.legacyCells.clear();
-        if (columns > read)
+        // A grid wider than the cells read is the one row of them.
+        if (!line.isEmpty() || grid.isEmpty())
         {
-            t.legacyCells.append(cells);
-            return true;
+            if (!grid.isEmpty())
+                while (std::int64_t(line.length()) < columns) line.append();
+            grid.append(line);
         }
-        const std::int64_t fullRows = (read + columns - 1) / columns;
-        for (std::int64_t row = 0; row < fullRows; ++row)
-        {
-            // A row holds no spare room: columns is at most the cells read.
-            WzArray<WzTableLegacyCell> line;
-            line.reserve(std::uint32_t(columns));
-            for (std::int64_t column = 0; column < columns; ++column)
-            {
-                const std::int64_t at = row * columns + column;
-                const std::uint32_t slot = line.append();
-                if (at < read) line.writableAt(slot) = std::move(cells.writableAt(std::uint32_t(at)));
-            }
-            t.legacyCells.append(line);
-        }
+        t.legacyCells = std::move(grid);
         return true;
     }
     static void writeDxf(WzDbDxfFiler* pFiler, const TableFiling& r)

@@ -417,7 +417,11 @@ struct CellText
     template <class R> static bool readDxf(WzDbDxfFiler* pFiler, int code, R& r)
     {
         if (code != 1 && code != 3) return false;
-        r.text += pFiler->readStringValue();
+        // The first piece is taken as it was read, without a copy.
+        if (r.text.isEmpty())
+            r.text = pFiler->readStringValue();
+        else
+            r.text += pFiler->readStringValue();
         r.sawText = true;
         return true;
     }

@@ -1,6 +1,9 @@
 #include "gi/conveyor/WzGiXformImpl.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "geometry/base/WzGeExtents3d.h"
@@ -126,7 +129,14 @@ void WzGiXformImpl::classify()
     const double linear[13] = {m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0],
                                m[2][1], m[2][2], m[3][0], m[3][1], m[3][2], m[3][3]};
     // Classifying the same entries again (bit for bit) gives what they gave.
-    if (m_linearClassified && std::memcmp(linear, m_classifiedLinear, sizeof linear) == 0) return;
+    // Compared as bits in place: text sets a transform for every glyph.
+    const auto sameAsClassified = [&] {
+        for (int i = 0; i < 13; ++i)
+            if (std::bit_cast<std::uint64_t>(linear[i]) != std::bit_cast<std::uint64_t>(m_classifiedLinear[i]))
+                return false;
+        return true;
+    };
+    if (m_linearClassified && sameAsClassified()) return;
     // A normal maps by the linear part and its kind alone: one kept holds
     // while they stay.
     m_normalKept = false;
@@ -248,7 +258,14 @@ WzGePoint3d WzGiXformImpl::transformPoint(const WzGePoint3d& p) const noexcept
 const WzGePoint3d* WzGiXformImpl::transformPoints(std::uint32_t count, const WzGePoint3d* pPoints)
 {
     if (!pPoints || !count) return pPoints;
-    if (m_points.size() < count) m_points.resize(count);
+    if (m_points.size() < count)
+    {
+        // Room for a glyph's strokes at once: a text's transform is made
+        // anew for every text.
+        constexpr std::size_t kFirstRoom = 32;
+        if (m_points.capacity() < kFirstRoom) m_points.reserve(std::max<std::size_t>(count, kFirstRoom));
+        m_points.resize(count);
+    }
     WzGePoint3d* pOut = m_points.data();
     const auto& m = m_xfm.entry;
     // One loop per form, so the branch is taken once per call.
@@ -306,7 +323,9 @@ const WzGeVector3d* WzGiXformImpl::transformNormal(const WzGeVector3d* pNormal)
 {
     if (!pNormal) return nullptr;
     // The same normal, bit for bit, under the same linear part maps as it did.
-    if (m_normalKept && std::memcmp(&m_normalGiven, pNormal, sizeof m_normalGiven) == 0)
+    const auto bits = [](double d) { return std::bit_cast<std::uint64_t>(d); };
+    if (m_normalKept && bits(m_normalGiven.x) == bits(pNormal->x) && bits(m_normalGiven.y) == bits(pNormal->y) &&
+        bits(m_normalGiven.z) == bits(pNormal->z))
         return m_normalNone ? nullptr : &m_normal;
     m_normalGiven = *pNormal;
     m_normalKept = true;

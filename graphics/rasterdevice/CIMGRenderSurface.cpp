@@ -349,6 +349,54 @@ bool CIMGRenderSurface::toImage(std::uint32_t count, const WzGePoint3d* pPoints,
     return true;
 }
 
+void CIMGRenderSurface::strokeRun(std::uint32_t colorRef, float width, GpPen*& pPen)
+{
+    const bool dot = m_run.size() >= 2 && std::all_of(m_run.begin() + 1, m_run.end(), [&](const GpPoint& p) {
+                         return p.X == m_run.front().X && p.Y == m_run.front().Y;
+                     });
+    if (dot)
+    {
+        // A stroke of no length (a point, a segment shorter than a pixel)
+        // draws nothing through GDI+: it gets the square of the pen.
+        fillImageDot(m_run.front(), colorRef, width);
+    }
+    else if (m_run.size() >= 2)
+    {
+        // Plans and frames are mostly thin lines along the axes: their
+        // pixels need no call (penFor draws widths up to one a pixel wide).
+        if (!pPen && !(width > 1.0f) && fillImageAxisRun(m_run, colorRef))
+        {
+            m_run.clear();
+            return;
+        }
+        if (!pPen)
+            pPen = penFor(colorRef, width);
+        if (pPen)
+            check(GdipDrawLinesI(m_pGraphics, pPen, m_run.data(), static_cast<int>(m_run.size())));
+    }
+    m_run.clear();
+}
+
+bool CIMGRenderSurface::runInsideGuardBand(std::uint32_t count, const WzGePoint3d* pPoints)
+{
+    const ImgGuardRect guard = imgGuardRect(m_imageWidth, m_imageHeight);
+    m_run.clear();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const double x = pPoints[i].x, y = m_imageHeight - pPoints[i].y;
+        // Not a number fails both tests too.
+        if (!(x >= guard.minX && x <= guard.maxX && y >= guard.minY && y <= guard.maxY))
+        {
+            m_run.clear();
+            return false;
+        }
+        // Inside the band a value fits: rounding needs no range checks.
+        m_run.push_back(GpPoint{static_cast<std::int32_t>(x < 0.0 ? x - 0.5 : x + 0.5),
+                                static_cast<std::int32_t>(y < 0.0 ? y - 0.5 : y + 0.5)});
+    }
+    return true;
+}
+
 void CIMGRenderSurface::strokeImagePoints(const std::vector<double>& xy, bool closed, std::uint32_t colorRef,
                                           float width, GpPen* pPen)
 {
@@ -358,32 +406,6 @@ void CIMGRenderSurface::strokeImagePoints(const std::vector<double>& xy, bool cl
     const ImgGuardRect guard = imgGuardRect(m_imageWidth, m_imageHeight);
     m_run.clear();
     bool runEndsExact = false;
-    auto flush = [&] {
-        const bool dot = m_run.size() >= 2 && std::all_of(m_run.begin() + 1, m_run.end(), [&](const GpPoint& p) {
-                             return p.X == m_run.front().X && p.Y == m_run.front().Y;
-                         });
-        if (dot)
-        {
-            // A stroke of no length (a point, a segment shorter than a pixel)
-            // draws nothing through GDI+: it gets the square of the pen.
-            fillImageDot(m_run.front(), colorRef, width);
-        }
-        else if (m_run.size() >= 2)
-        {
-            // Plans and frames are mostly thin lines along the axes: their
-            // pixels need no call (penFor draws widths up to one a pixel wide).
-            if (!pPen && !(width > 1.0f) && fillImageAxisRun(m_run, colorRef))
-            {
-                m_run.clear();
-                return;
-            }
-            if (!pPen)
-                pPen = penFor(colorRef, width);
-            if (pPen)
-                check(GdipDrawLinesI(m_pGraphics, pPen, m_run.data(), static_cast<int>(m_run.size())));
-        }
-        m_run.clear();
-    };
     // Inside the band no segment is cut and each goes on from the last: the
     // points are one run (small text is mostly such strokes, many a dot).
     bool inside = true;
@@ -395,7 +417,7 @@ void CIMGRenderSurface::strokeImagePoints(const std::vector<double>& xy, bool cl
             m_run.push_back(GpPoint{hvRoundDevice(xy[2 * i]), hvRoundDevice(xy[2 * i + 1])});
         if (closed)
             m_run.push_back(m_run.front());
-        flush();
+        strokeRun(colorRef, width, pPen);
         return;
     }
     const std::size_t segments = closed ? n : n - 1;
@@ -406,7 +428,7 @@ void CIMGRenderSurface::strokeImagePoints(const std::vector<double>& xy, bool cl
         bool moved0 = false, moved1 = false;
         if (!imgClipSegment(guard, x0, y0, x1, y1, moved0, moved1))
         {
-            flush();
+            strokeRun(colorRef, width, pPen);
             runEndsExact = false;
             continue;
         }
@@ -414,13 +436,13 @@ void CIMGRenderSurface::strokeImagePoints(const std::vector<double>& xy, bool cl
         const GpPoint b{hvRoundDevice(x1), hvRoundDevice(y1)};
         if (!(runEndsExact && !moved0 && !m_run.empty()))
         {
-            flush();
+            strokeRun(colorRef, width, pPen);
             m_run.push_back(a);
         }
         m_run.push_back(b);
         runEndsExact = !moved1;
     }
-    flush();
+    strokeRun(colorRef, width, pPen);
 }
 
 bool CIMGRenderSurface::fillImagePixels(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
@@ -641,7 +663,19 @@ void CIMGRenderSurface::fillImagePolygon(const std::vector<double>& xy, std::uin
 
 void CIMGRenderSurface::gdipDrawPolyline(std::uint32_t count, const WzGePoint3d* pPoints)
 {
-    if (count < 1 || !pPoints || !toImage(count, pPoints, m_xy))
+    if (count < 1 || !pPoints)
+        return;
+    // Text at small scales is many short polylines wholly inside the band:
+    // their run is made from the points at once.
+    if (m_pGraphics && runInsideGuardBand(count, pPoints))
+    {
+        if (count == 1)
+            m_run.push_back(m_run.front());
+        GpPen* pPen = nullptr;
+        strokeRun(lineColor(), linePenWidth(false), pPen);
+        return;
+    }
+    if (!toImage(count, pPoints, m_xy))
         return;
     // One point (a linetype's dot, a polyline of one vertex) is a stroke of
     // no length: closing it on itself gives the dot of the pen.

@@ -207,6 +207,12 @@ private:
     // With pPen, runs are drawn with that pen.
     void strokeImagePoints(const std::vector<double>& xy, bool closed, std::uint32_t colorRef, float width,
                            GpPen* pPen = nullptr);
+    // The run of pixel points gathered (m_run) drawn and emptied; a pen
+    // taken for it stays in pPen for the runs after it.
+    void strokeRun(std::uint32_t colorRef, float width, GpPen*& pPen);
+    // The device points as one run of pixel points (m_run) when each is a
+    // number inside the guard band; false (m_run empty) when one is not.
+    bool runInsideGuardBand(std::uint32_t count, const WzGePoint3d* pPoints);
     GpPen* widePenFor(std::uint32_t colorRef, float width, int cap, int join);
     // One polygon of image coordinates, cut to the guard band, into the path
     // (oriented: turning counter-clockwise in image coordinates).

@@ -1,7 +1,8 @@
 #include "render/text/WzGiDefaultContext.h"
 
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -93,12 +94,19 @@ void translateBy(WzGeMatrix3d& q, double x, double y)
     // The row (0, 0, 0, 1) of an affine placement, bit for bit, maps to
     // itself under a finite step: its zeros stay positive zeros, and the
     // last column sums zeros of either sign, a positive zero and 1.
-    static constexpr double kUnitRow[4] = {0.0, 0.0, 0.0, 1.0};
+    // Compared as bits in place: a library compare per row cost more than
+    // the row's arithmetic.
+    constexpr std::uint64_t kPositiveZero = 0, kOne = std::bit_cast<std::uint64_t>(1.0);
+    const auto isUnitRow = [](const double* row) {
+        return std::bit_cast<std::uint64_t>(row[0]) == kPositiveZero &&
+               std::bit_cast<std::uint64_t>(row[1]) == kPositiveZero &&
+               std::bit_cast<std::uint64_t>(row[2]) == kPositiveZero && std::bit_cast<std::uint64_t>(row[3]) == kOne;
+    };
     const bool finiteStep = std::isfinite(x) && std::isfinite(y);
     for (int i = 0; i < 4; ++i)
     {
         double* out = q.entry[i];
-        if (finiteStep && std::memcmp(out, kUnitRow, sizeof kUnitRow) == 0) continue;
+        if (finiteStep && isUnitRow(out)) continue;
         const double a0 = out[0], a1 = out[1], a2 = out[2], a3 = out[3];
         // x - x is 0 for every finite x and NaN for an infinity or NaN.
         if ((a0 - a0) + (a1 - a1) + (a2 - a2) + (a3 - a3) == 0.0)

@@ -477,10 +477,19 @@ void WzDbLinkedTableData::setCustomDataValue(std::int32_t row, std::int32_t colu
         (*t.pItems)[std::uint32_t(i)].m_value = value;
         return;
     }
-    WzCustomDataItem item;
-    item.m_key = key;
-    item.m_value = value;
-    t.pItems->append(item);
+    // Made in its slot: a table's load gives every cell an item.
+    const std::uint32_t slot = t.pItems->append();
+    try
+    {
+        WzCustomDataItem& item = t.pItems->writableAt(slot);
+        item.m_key = key;
+        item.m_value = value;
+    }
+    catch (...)
+    {
+        t.pItems->setLogicalLength(slot);
+        throw;
+    }
 }
 
 std::int32_t WzDbLinkedTableData::numContents(std::int32_t row, std::int32_t column) const
@@ -495,7 +504,11 @@ std::int32_t WzDbLinkedTableData::createContent(std::int32_t row, std::int32_t c
     WzLinkedTableCell& cell = ltdCell(ltdImplOf(this), row, column);
     const std::uint32_t count = cell.m_contents.length();
     const std::uint32_t at = index < 0 || std::uint32_t(index) >= count ? count : std::uint32_t(index);
-    cell.m_contents.insertAt(at, WzCellContent());
+    // One past the last is made in place, without a copy of a blank one.
+    if (at == count)
+        cell.m_contents.append();
+    else
+        cell.m_contents.insertAt(at, WzCellContent());
     return std::int32_t(at);
 }
 

@@ -618,6 +618,21 @@ TEST_F(TableDxfHostileTest, CellsFillTheirRowsInFileOrder)
             EXPECT_EQ(wztest::narrow(r.legacyCells[row][column].valueText()), expected[row][column])
                 << row << "," << column;
     }
+    // Rows of four hold no spare room, the first (grown cell by cell) too.
+    const WzSmartPtr<WzDbTable> pWide = readGroups([&](WzDxfGroupFiler& f) {
+        f.writeInt32(91, 2);
+        f.writeInt32(92, 4);
+        for (const char16_t* text : {u"a", u"b", u"c", u"d", u"e", u"f"}) cell(f, text);
+    });
+    const WzDbTableImpl& wide = *tableRec(pWide.get());
+    ASSERT_EQ(wide.legacyCells.length(), 2u);
+    for (std::uint32_t row = 0; row < 2; ++row)
+    {
+        EXPECT_EQ(wide.legacyCells[row].length(), 4u) << row;
+        EXPECT_EQ(wide.legacyCells[row].physicalLength(), 4u) << row;
+    }
+    EXPECT_EQ(wztest::narrow(wide.legacyCells[1][1].valueText()), "f");
+    EXPECT_EQ(wztest::narrow(wide.legacyCells[1][3].valueText()), "");
     const WzSmartPtr<WzDbTable> pOver = readGroups([&](WzDxfGroupFiler& f) {
         f.writeInt32(91, 1);
         f.writeInt32(92, 2);
