@@ -592,6 +592,10 @@ void WzGsBlockReferenceNode::contentsDone(void* pCall, WzGsUpdateState& state)
     // The node's recording shows what the contents drew, kept for a shared
     // definition or not: the results go on in either case.
     call.kept.add(call.attempt);
+    // Let go of after the call: what reached the state since (nodes of a
+    // list handed to the workers) is delivered with the rest.
+    if (call.late)
+        call.kept.add({state.extents(), std::int32_t(state.maxLineweightIndex()), state.awareFlags()});
 }
 
 void WzGsBlockReferenceNode::retryContents(ContentsCall& call)
@@ -677,8 +681,9 @@ void WzGsBlockReferenceNode::deliverLate(ContentsCall& call, bool withIndex, boo
     word.setAwareFlags(v, (word.isUnset(v) ? 0u : word.awareFlags(v)) | call.kept.aware);
     word.setValid(false, v);
     if (!widen || !call.kept.extents.isValidExtents()) return;
-    WzGeExtents3d box = call.kept.extents;
-    box.transformBy(call.worldToMeasured);
+    // In the world, as a recording keeps its extents (the vectorizer takes
+    // what it measured back there).
+    const WzGeExtents3d box = call.kept.extents;
     try
     {
         pNode->widenRecordedExtents(v, box, withIndex ? call.pIndex : nullptr);

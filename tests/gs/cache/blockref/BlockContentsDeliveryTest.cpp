@@ -293,13 +293,14 @@ TEST_F(BlockContentsDeliveryTest, WhatReachesTheOuterLevelAfterTheDrawingMarksTh
         if (!c.validAfter) EXPECT_TRUE(bcdSameBox(pRoot->extents(), all));
     }
 }
-// What reaches the reference late widens its extents and its index entry,
-// measured as the vectorizer measured when the reference drew its block
-// (twice the world here; the identity by the time of the delivery): a
-// display culled by either still meets the contents. Inside a run this
-// waits until the workers have left; a reference drawn in a run and
-// delivered after it keeps its box, as the index finds it by that box.
-TEST_F(BlockContentsDeliveryTest, ALateDeliveryWidensTheReferenceAndItsIndexEntryWhereItWasMeasured)
+// What reaches the reference late widens its extents and its index entry
+// by the world box the contents cover, as the reference keeps its extents
+// in the world (a drawing measures them where primitives leave, twice the
+// world here, and takes them back to the world; the late box is not taken
+// there again): a display culled by either still meets the contents. Inside
+// a run this waits until the workers have left; a reference drawn in a run
+// and delivered after it keeps its box, as the index finds it by that box.
+TEST_F(BlockContentsDeliveryTest, ALateDeliveryWidensTheReferenceAndItsIndexEntryByTheContentsWorldBox)
 {
     struct Case
     {
@@ -314,9 +315,11 @@ TEST_F(BlockContentsDeliveryTest, ALateDeliveryWidensTheReferenceAndItsIndexEntr
         {"drawn in a run, delivered after it", true, false, false},
     };
     const WzGeExtents3d own = placed.box;
-    // The contents, twice as large, less the reference's own box.
-    const WzGeExtents3d contentsOnly({4, 3, -1}, {4.8, 3.8, 1});
-    const WzGeExtents3d widened({0, -1, 0}, {11, 11, 0.5});
+    // The contents in the world, less the reference's own box; and where
+    // they would lie measured.
+    const WzGeExtents3d contentsOnly({1.8, 1.2, -1}, {2.4, 1.9, 1});
+    const WzGeExtents3d measuredOnly({4, -0.95, -1}, {4.8, -0.6, 1});
+    const WzGeExtents3d widened({0, -0.5, 0}, {11, 11, 0.25});
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -349,6 +352,7 @@ TEST_F(BlockContentsDeliveryTest, ALateDeliveryWidensTheReferenceAndItsIndexEntr
         ASSERT_TRUE(reference->extents(box));
         EXPECT_TRUE(bcdSameBox(box, c.widened ? widened : own));
         EXPECT_EQ(indexFinds(*index, contentsOnly), c.widened);
+        EXPECT_FALSE(indexFinds(*index, measuredOnly));
         EXPECT_TRUE(indexFinds(*index, own));
         EXPECT_FALSE(reference->isValid(context->viewIndexOfModel(model.get())));
         index->clear();
