@@ -270,6 +270,10 @@ void riHandedOutToParent(void*, WzGsUpdateState& level)
 void riHandedOutFinaliser(void* pImpl, WzGsUpdateState& level)
 {
     auto* pSelf = static_cast<WzGsReferenceImpl*>(pImpl);
+    // Let go of by an aborted pass, nodes may not have been updated: the
+    // list keeps them (none is dropped as empty) and the level is not whole.
+    if (WzGsUpdateContext* pContext = level.root() ? level.root()->callerContext() : nullptr)
+        if (pContext->vectorizer().passAborted()) level.setShareable(false);
     WzGsReferenceImpl::plainFinaliser(pSelf, level);
     WzGsMtContext* pRun = level.root() ? level.root()->mtContext() : nullptr;
     if (pRun && pRun->deferToCaller([pSelf] { pSelf->releaseReference(); })) return;
