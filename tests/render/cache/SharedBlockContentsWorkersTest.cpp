@@ -62,6 +62,14 @@ void sbwAppend(WzDbObjectId block, WzDbEntity* pEntity)
     checkedCast<WzDbBlockTableRecord>(record.get())->appendEntity(pEntity);
 }
 
+void sbwAppendLine(WzDbObjectId block, const WzGePoint3d& from, const WzGePoint3d& to)
+{
+    WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+    line->setStartPoint(from);
+    line->setEndPoint(to);
+    sbwAppend(block, line.get());
+}
+
 void sbwInsert(WzDbObjectId into, WzDbObjectId block, const WzGePoint3d& at, double rotation, const WzGeScale3d& scale)
 {
     WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
@@ -102,10 +110,7 @@ void sbwDrawing(WzDbDatabase& db, unsigned seed)
     sbwAppend(a, arc.get());
 
     const WzDbObjectId b = sbwAddBlock(db, u"B");
-    WzSmartPtr<WzDbLine> edge = WzDbLine::createObject();
-    edge->setStartPoint(WzGePoint3d(-1, -1, 0));
-    edge->setEndPoint(WzGePoint3d(4, -1.5, 0));
-    sbwAppend(b, edge.get());
+    sbwAppendLine(b, WzGePoint3d(-1, -1, 0), WzGePoint3d(4, -1.5, 0));
     WzSmartPtr<WzDbCircle> ring = WzDbCircle::createObject();
     ring->setCenter(WzGePoint3d(0, 2, 0));
     ring->setRadius(0.75);
@@ -180,10 +185,7 @@ void sbwPlainDrawing(WzDbDatabase& db, unsigned seed)
         }
     }
     const WzDbObjectId q = sbwAddBlock(db, u"Q");
-    WzSmartPtr<WzDbLine> edge = WzDbLine::createObject();
-    edge->setStartPoint(WzGePoint3d(-4, -4, 0));
-    edge->setEndPoint(WzGePoint3d(4, -3, 0));
-    sbwAppend(q, edge.get());
+    sbwAppendLine(q, WzGePoint3d(-4, -4, 0), WzGePoint3d(4, -3, 0));
     sbwInsert(q, p, WzGePoint3d(-2, 0, 0), 0.0, WzGeScale3d(1, 1, 1));
     sbwInsert(q, p, WzGePoint3d(2, 1, 0), M_PI / 6, WzGeScale3d(1, 1, 1));
     sbwInsert(q, p, WzGePoint3d(0, 3, 0), 0.0, WzGeScale3d(-1, 1, 1));
@@ -234,14 +236,15 @@ protected:
     void compareWithOneThread(bool tallies);
     // False: every reference draws its contents through a plain list.
     bool shareContents = true;
-    // For 1, 2 and 4 workers: a database of its own, filled by make, its
+    // For each worker count (1, 2 and 4 unless given): a database of its own, filled by make, its
     // model space shown in one frame and handed to each (workers, shown).
     // The databases stay while the frames that name their objects are
     // compared.
-    template <class Make, class Each> void eachWorkerCount(Make make, Each each)
+    template <class Make, class Each>
+    void eachWorkerCount(Make make, Each each, std::initializer_list<std::uint32_t> counts = {1u, 2u, 4u})
     {
         std::vector<WzDbDatabasePtr> dbs;
-        for (const std::uint32_t workers : {1u, 2u, 4u})
+        for (const std::uint32_t workers : counts)
         {
             SCOPED_TRACE(std::to_string(workers) + " workers");
             const WzDbDatabasePtr db = newDatabase();
@@ -559,19 +562,11 @@ TEST_F(PlainBlockContentsWorkersTest, HandedOutListsDrawWhatOneThreadDraws)
     std::uint64_t handedOut = 0;
     for (const unsigned seed : seeds)
     {
-        std::vector<WzDbDatabasePtr> dbs;
+        SCOPED_TRACE("seed " + std::to_string(seed));
         std::vector<std::vector<gstest::GsPrimitive>> one;
-        for (const std::uint32_t workers : {1u, 2u, 4u, 8u})
+        const auto make = [seed](WzDbDatabase& db) { sbwPlainDrawing(db, seed); };
+        eachWorkerCount(make, [&](std::uint32_t workers, SbwShown& s)
         {
-            SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(workers) + " workers");
-            const WzDbDatabasePtr db = newDatabase();
-            ASSERT_TRUE(db);
-            dbs.push_back(db);
-            sbwPlainDrawing(*db, seed);
-            const WzGiContextForDbDatabasePtr context = newContext(db.get());
-            context->enableGsModel(true);
-            SbwShown s = show(context.get(), workers);
-            ASSERT_TRUE(s.view && s.model);
             std::vector<std::vector<gstest::GsPrimitive>> frames = {s.view->primitives()};
             s.view->setView(WzGePoint3d(3, -2, 10), WzGePoint3d(3, -2, 0), WzGeVector3d(0, 1, 0), 30, 24);
             s.view->primitives().clear();
@@ -582,7 +577,7 @@ TEST_F(PlainBlockContentsWorkersTest, HandedOutListsDrawWhatOneThreadDraws)
                 EXPECT_EQ(s.model->handedOutCount.load(), 0u);
                 one = frames;
                 ASSERT_FALSE(one[0].empty());
-                continue;
+                return;
             }
             auto* pDevice = dynamic_cast<WzGsBaseVectorizeDevice*>(s.device.get());
             ASSERT_TRUE(pDevice);
@@ -591,10 +586,11 @@ TEST_F(PlainBlockContentsWorkersTest, HandedOutListsDrawWhatOneThreadDraws)
             handedOut += s.model->handedOutCount.load();
             for (std::size_t f = 0; f < frames.size(); ++f)
             {
+                SCOPED_TRACE("frame " + std::to_string(f));
                 expectSameFrame(one[f], frames[f]);
             }
-            if (HasFailure()) return;
-        }
+        }, {1u, 2u, 4u, 8u});
+        if (HasFailure()) return;
     }
     RecordProperty("handed out", std::to_string(handedOut));
 }
