@@ -360,6 +360,9 @@ public:
     // (nested in another block's recording, or on its first pass) met the
     // definition being built.
     std::atomic<std::uint64_t> givenUpCount{0};
+    // Nodes of block references' lists handed to the workers of a
+    // multithreaded regeneration instead of being updated where met.
+    std::atomic<std::uint64_t> handedOutCount{0};
 
 private:
     struct Use

@@ -22,6 +22,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/text/WzDbAttribute.h"
+#include "database/text/WzDbText.h"
 #include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
@@ -59,6 +60,14 @@ void sbwAppend(WzDbObjectId block, WzDbEntity* pEntity)
 {
     WzDbObjectPtr record = block.openOrThrow(WzDb::kForWrite);
     checkedCast<WzDbBlockTableRecord>(record.get())->appendEntity(pEntity);
+}
+
+void sbwAppendLine(WzDbObjectId block, const WzGePoint3d& from, const WzGePoint3d& to)
+{
+    WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+    line->setStartPoint(from);
+    line->setEndPoint(to);
+    sbwAppend(block, line.get());
 }
 
 void sbwInsert(WzDbObjectId into, WzDbObjectId block, const WzGePoint3d& at, double rotation, const WzGeScale3d& scale)
@@ -101,10 +110,7 @@ void sbwDrawing(WzDbDatabase& db, unsigned seed)
     sbwAppend(a, arc.get());
 
     const WzDbObjectId b = sbwAddBlock(db, u"B");
-    WzSmartPtr<WzDbLine> edge = WzDbLine::createObject();
-    edge->setStartPoint(WzGePoint3d(-1, -1, 0));
-    edge->setEndPoint(WzGePoint3d(4, -1.5, 0));
-    sbwAppend(b, edge.get());
+    sbwAppendLine(b, WzGePoint3d(-1, -1, 0), WzGePoint3d(4, -1.5, 0));
     WzSmartPtr<WzDbCircle> ring = WzDbCircle::createObject();
     ring->setCenter(WzGePoint3d(0, 2, 0));
     ring->setRadius(0.75);
@@ -124,6 +130,70 @@ void sbwDrawing(WzDbDatabase& db, unsigned seed)
         const WzGeScale3d scale = kScales[rng() % 3];
         sbwInsert(db.modelSpaceBlockId(), rng() % 3 == 0 ? b : a, at, turn, scale);
     }
+}
+// Blocks "P" (seeded lines, circles and arcs of several colours, and a text
+// that draws nothing, so that its node is dropped) and "Q" (a line, two
+// inserts of "P" and an insert of "P" turned), and seeded inserts of both in
+// the model space.
+void sbwPlainDrawing(WzDbDatabase& db, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> coord(-3.0, 3.0);
+    const WzDbObjectId p = sbwAddBlock(db, u"P");
+    const unsigned entities = 8 + rng() % 9;
+    for (unsigned i = 0; i < entities; ++i)
+    {
+        const WzGePoint3d at(coord(rng), coord(rng), 0);
+        WzSmartPtr<WzDbEntity> entity;
+        switch (rng() % 3)
+        {
+        case 0:
+        {
+            WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+            line->setStartPoint(at);
+            line->setEndPoint(WzGePoint3d(coord(rng), coord(rng), 0));
+            entity = WzSmartPtr<WzDbEntity>(line.get());
+            break;
+        }
+        case 1:
+        {
+            WzSmartPtr<WzDbCircle> circle = WzDbCircle::createObject();
+            circle->setCenter(at);
+            circle->setRadius(0.25 + double(rng() % 8) / 8.0);
+            entity = WzSmartPtr<WzDbEntity>(circle.get());
+            break;
+        }
+        default:
+        {
+            WzSmartPtr<WzDbArc> arc = WzDbArc::createObject();
+            arc->setCenter(at);
+            arc->setRadius(0.5 + double(rng() % 4) / 4.0);
+            arc->setStartAngle(double(rng() % 6));
+            arc->setEndAngle(double(rng() % 6) + 0.5);
+            entity = WzSmartPtr<WzDbEntity>(arc.get());
+            break;
+        }
+        }
+        entity->setColorIndex(std::uint16_t(1 + rng() % 7));
+        sbwAppend(p, entity.get());
+        if (i == entities / 2)
+        {
+            WzSmartPtr<WzDbText> empty = WzDbText::createObject();
+            empty->setPosition(at);
+            empty->setHeight(0.5);
+            sbwAppend(p, empty.get());
+        }
+    }
+    const WzDbObjectId q = sbwAddBlock(db, u"Q");
+    sbwAppendLine(q, WzGePoint3d(-4, -4, 0), WzGePoint3d(4, -3, 0));
+    sbwInsert(q, p, WzGePoint3d(-2, 0, 0), 0.0, WzGeScale3d(1, 1, 1));
+    sbwInsert(q, p, WzGePoint3d(2, 1, 0), M_PI / 6, WzGeScale3d(1, 1, 1));
+    sbwInsert(q, p, WzGePoint3d(0, 3, 0), 0.0, WzGeScale3d(-1, 1, 1));
+    std::uniform_real_distribution<double> place(-18.0, 18.0);
+    const unsigned count = 8 + rng() % 9;
+    for (unsigned i = 0; i < count; ++i)
+        sbwInsert(db.modelSpaceBlockId(), rng() % 2 ? q : p, WzGePoint3d(place(rng), place(rng), 0),
+                  double(rng() % 4) * M_PI / 5, WzGeScale3d(1, 1, 1));
 }
 }  // namespace
 
@@ -150,7 +220,7 @@ protected:
             if (auto* v = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(i)))
             {
                 v->displayLists = true;
-                v->sharedReferences = true;
+                v->sharedReferences = shareContents;
                 v->lentVectorizers = workers;
             }
         s.helper->onSize(WzGsDCRect{{0, 600}, {800, 0}});
@@ -164,14 +234,17 @@ protected:
         return s;
     }
     void compareWithOneThread(bool tallies);
-    // For 1, 2 and 4 workers: a database of its own, filled by make, its
+    // False: every reference draws its contents through a plain list.
+    bool shareContents = true;
+    // For each worker count (1, 2 and 4 unless given): a database of its own, filled by make, its
     // model space shown in one frame and handed to each (workers, shown).
     // The databases stay while the frames that name their objects are
     // compared.
-    template <class Make, class Each> void eachWorkerCount(Make make, Each each)
+    template <class Make, class Each>
+    void eachWorkerCount(Make make, Each each, std::initializer_list<std::uint32_t> counts = {1u, 2u, 4u})
     {
         std::vector<WzDbDatabasePtr> dbs;
-        for (const std::uint32_t workers : {1u, 2u, 4u})
+        for (const std::uint32_t workers : counts)
         {
             SCOPED_TRACE(std::to_string(workers) + " workers");
             const WzDbDatabasePtr db = newDatabase();
@@ -459,5 +532,66 @@ TEST_F(SharedBlockContentsWorkersThreadSafetyTest, AttributesOfInsertsDrawnByWor
         expectSameFrame(one, frame);
         if (HasFailure()) return;
     }
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+// Inserts drawing their blocks through plain lists (nested, with a node
+// dropped as empty), regenerated by 2, 4 and 8 workers: each list's nodes
+// are handed to the workers instead of being updated where met, their
+// results reach the inserts when the workers are done, and two frames (the
+// second after the view moved) are the frames one thread draws, primitive
+// by primitive.
+class PlainBlockContentsWorkersThreadSafetyTest : public SharedBlockContentsWorkersThreadSafetyTest
+{
+protected:
+    void SetUp() override
+    {
+        SharedBlockContentsWorkersThreadSafetyTest::SetUp();
+        gstest::removeTestThreadPool();
+        gstest::installTestThreadPool(8);
+        shareContents = false;
+    }
+};
+
+TEST_F(PlainBlockContentsWorkersThreadSafetyTest, HandedOutListsDrawWhatOneThreadDraws)
+{
+    std::vector<unsigned> seeds = {5u};
+    for (unsigned seed = 2000; seeds.size() < gstest::seededCaseCount(1); ++seed) seeds.push_back(seed);
+    std::uint64_t handedOut = 0;
+    for (const unsigned seed : seeds)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::vector<std::vector<gstest::GsPrimitive>> one;
+        const auto make = [seed](WzDbDatabase& db) { sbwPlainDrawing(db, seed); };
+        eachWorkerCount(make, [&](std::uint32_t workers, SbwShown& s)
+        {
+            std::vector<std::vector<gstest::GsPrimitive>> frames = {s.view->primitives()};
+            s.view->setView(WzGePoint3d(3, -2, 10), WzGePoint3d(3, -2, 0), WzGeVector3d(0, 1, 0), 30, 24);
+            s.view->primitives().clear();
+            s.helper->update();
+            frames.push_back(s.view->primitives());
+            if (workers == 1)
+            {
+                EXPECT_EQ(s.model->handedOutCount.load(), 0u);
+                one = frames;
+                ASSERT_FALSE(one[0].empty());
+                return;
+            }
+            auto* pDevice = dynamic_cast<WzGsBaseVectorizeDevice*>(s.device.get());
+            ASSERT_TRUE(pDevice);
+            EXPECT_EQ(pDevice->mtThreadCount(), workers);
+            EXPECT_GT(s.model->handedOutCount.load(), 0u);
+            handedOut += s.model->handedOutCount.load();
+            for (std::size_t f = 0; f < frames.size(); ++f)
+            {
+                SCOPED_TRACE("frame " + std::to_string(f));
+                expectSameFrame(one[f], frames[f]);
+            }
+        }, {1u, 2u, 4u, 8u});
+        if (HasFailure()) return;
+    }
+    RecordProperty("handed out", std::to_string(handedOut));
 }
 }  // namespace layouttest

@@ -438,7 +438,6 @@ struct WzGsBlockReferenceNode::ContentsCall : public RefCountImp
     // drawn into and the run it was drawn in (whose index that may be).
     std::mutex lateLock;
     WzGsBlockReferenceNode* pLateNode;
-    WzGeMatrix3d worldToMeasured;
     // The contents are those of an array's first cell, repeated at the
     // other cells: what reaches them late covers the corner cells too.
     bool repeated = false;
@@ -512,7 +511,6 @@ void WzGsBlockReferenceNode::drawContentsWithFallback(WzGsUpdateContext& context
     auto call =
         WzGsRefPtr<ContentsCall>::adopt(new ContentsCall(*this, context, pBlock, brViewIndex(brModel(*this), context.view())));
     call->before = pBefore ? *pBefore : m_impl;
-    call->worldToMeasured = context.vectorizer().worldToMeasured();
     call->repeated = repeatsContents(context.view());
     call->pIndex = m_pUpdateIndex;
     call->pRun = context.root().mtContext();
@@ -608,11 +606,12 @@ void WzGsBlockReferenceNode::contentsDone(void* pCall, WzGsUpdateState& state)
     // The node's recording shows what the contents drew, kept for a shared
     // definition or not: the results go on in either case.
     call.kept.add(call.attempt);
-    // After the call, what nested levels handed this state (a reference in
-    // the block's list whose own contents arrived late) is the node's too:
-    // it covers what it would have covered had they arrived in time. What
-    // reached the state while the call stood lies within the attempt.
-    if (!call.pContext)
+    // Let go of after the call: what nested levels handed this state since
+    // (nodes of a list handed to the workers, a reference in the block's
+    // list whose own contents arrived late) is the node's too: it covers
+    // what it would have covered had they arrived in time. What reached the
+    // state while the call stood lies within the attempt.
+    if (call.late)
         call.kept.add({state.extents(), std::int32_t(state.maxLineweightIndex()), state.awareFlags()});
 }
 
@@ -699,20 +698,21 @@ void WzGsBlockReferenceNode::deliverLate(ContentsCall& call, bool withIndex, boo
     word.setAwareFlags(v, (word.isUnset(v) ? 0u : word.awareFlags(v)) | call.kept.aware);
     word.setValid(false, v);
     if (!widen || !call.kept.extents.isValidExtents()) return;
+    // In the world, as a recording keeps its extents (the vectorizer takes
+    // what it measured back there).
     WzGeExtents3d box = call.kept.extents;
-    box.transformBy(call.worldToMeasured);
     try
     {
         if (call.repeated)
         {
-            // As the drawing repeats what it measured at the corner cells
-            // (the layout is learned by the time the drawing ended).
+            // As the drawing repeats what it drew at the corner cells (the
+            // layout is learned by the time the drawing ended; its offsets
+            // lie in the world, as the box does).
             std::vector<WzGeVector3d> offsets;
             pNode->repeatedCellOffsets(offsets);
             const WzGeExtents3d first = box;
-            for (const WzGeVector3d& offset : offsets)
+            for (const WzGeVector3d& step : offsets)
             {
-                const WzGeVector3d step = call.worldToMeasured.multiplyVector(offset);
                 const WzGeExtents3d copy(first.minPoint() + step, first.maxPoint() + step);
                 if (copy.isValidExtents()) box.addExtents(copy);
             }

@@ -12,7 +12,9 @@
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/cache/WzGsUpdateState.h"
 #include "graphics/gs/cache/blockref/WzGsWorldDrawRegenUpdate.h"
-#include "graphics/gs/mt/WzGsMtContext.h"
+#include "graphics/gs/mt/WzGsMtContextImpl.h"
+#include "graphics/gs/cache/blockref/WzGsWorldDrawRegen.h"
+#include "runtime/host/WzMutex.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
@@ -170,6 +172,8 @@ void WzGsReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model,
     const std::uint32_t viewIndex = context.view() ? context.view()->viewportIndexFor(&model) : 0;
     WzGsCacheVectorizer& vect = context.vectorizer();
     if (!pBlock) return;
+    // The nodes' results reach the state when the workers have updated them.
+    if (handOutNodes(context, model, pBlock)) return;
     WzGsEntityNode* pTail = nullptr;
     {
         // Each node is brought up to date as the block draws it.
@@ -245,6 +249,90 @@ void WzGsReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model,
     }
     // What the dropped entities depended on still counts for the owner.
     aware |= m_droppedAwareness;
+}
+
+namespace
+{
+// Release callbacks of the level a list's nodes are handed out under. Its
+// results and its loss of shareability go to the state the list was drawn
+// in, as those of nodes updated there do.
+void riHandedOutToParent(void*, WzGsUpdateState& level)
+{
+    WzGsUpdateState* pParent = level.parent();
+    if (!pParent) return;
+    pParent->mergeResults(level.extents(), level.maxLineweightIndex(), level.awareFlags());
+    if (!level.isShareable()) pParent->setShareable(false);
+}
+
+// The list's own finaliser, then its hold of the list goes: on the calling
+// thread once the workers have left, as a list let go of last deletes its
+// nodes, which no worker may.
+void riHandedOutFinaliser(void* pImpl, WzGsUpdateState& level)
+{
+    auto* pSelf = static_cast<WzGsReferenceImpl*>(pImpl);
+    // Let go of by an aborted pass, nodes may not have been updated: the
+    // list keeps them (none is dropped as empty) and the level is not whole.
+    if (WzGsUpdateContext* pContext = level.root() ? level.root()->callerContext() : nullptr)
+        if (pContext->vectorizer().passAborted()) level.setShareable(false);
+    WzGsReferenceImpl::plainFinaliser(pSelf, level);
+    WzGsMtContext* pRun = level.root() ? level.root()->mtContext() : nullptr;
+    if (pRun && pRun->deferToCaller([pSelf] { pSelf->releaseReference(); })) return;
+    pSelf->releaseReference();
+}
+}  // namespace
+
+bool WzGsReferenceImpl::handOutNodes(WzGsUpdateContext& context, WzGsBaseModel& model, WzGiDrawable* pBlock)
+{
+    auto* pRun = dynamic_cast<WzGsMtContextImpl*>(context.root().mtContext());
+    if (!pRun || pRun->contextOfThread(currentThreadId()) != &context) return false;
+    WzGsUpdateState* pState = context.currentState();
+    // A shared recording's list is updated by the thread that builds it.
+    if (!pState || pState->sharedChain()) return false;
+    // A worker taking a handed-out node starts drawing at no depth: past the
+    // nesting the vectorizer allows (three levels a block), lists stay with
+    // the thread that meets them, whose drawing is cut there.
+    if (pState->depth() > 3u * std::uint32_t(WzGiBaseVectorizer::kMaxNesting)) return false;
+    WzGsCacheVectorizer& vect = context.vectorizer();
+    {
+        WzGiBaseVectorizer& gi = vect.giVectorizer();
+        WzStaticRxObject<WzGsWorldDrawRegen> regen(gi, model, *this, gi.currentGiPath());
+        pBlock->worldDraw(&regen);
+    }
+    m_flags &= ~(kListIncomplete | kNodesDropped);
+    m_droppedAwareness = 0;
+    // The workers update the nodes into no index: it is made again before
+    // use. Emptied now, so that what a node's contents deliver after the
+    // node's own update may still widen its box (an index entry keeps the
+    // box it went in with).
+    m_flags |= kIndexStale;
+    if (m_index) m_index->clear();
+    riEach(m_pFirst, m_entityCount, [](WzGsEntityNode* p) { p->setFlagBits(WzGsEntityNode::kInSpatialIndex, false); });
+    if (vect.passAborted())
+    {
+        pState->setShareable(false);
+        return true;
+    }
+    if (!m_pFirst) return true;
+    // A level of its own holds the nodes' results, the traits and the
+    // transforms they are drawn under, for whichever worker takes them. It
+    // names the block on the path of drawables, so that a reference in it
+    // inserting a block on that path is left out as on one thread.
+    auto level = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
+    context.takeStateTraits(*level);
+    level->addReleaseCallback(nullptr, &riHandedOutToParent);
+    level->addReleaseCallback(this, &riHandedOutFinaliser);
+    addReference();
+    context.setCurrentState(level.get(), true);
+    struct Back
+    {
+        WzGsUpdateContext& context;
+        WzGsUpdateState* pState;
+        ~Back() { context.setCurrentState(pState, true); }
+    } back{context, pState};
+    if (m_serialCount > 0) pRun->queueSingleThreadNodes(level.get(), m_pFirst);
+    if (m_entityCount > m_serialCount) pRun->queueNodes(context, m_pFirst, -1);
+    model.handedOutCount += m_entityCount;
+    return true;
 }
 
 bool WzGsReferenceImpl::dropIfEmpty(WzGsEntityNode* pKept, WzGsEntityNode* pNode, WzGsViewImpl* pView,

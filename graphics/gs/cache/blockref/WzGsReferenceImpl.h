@@ -85,6 +85,15 @@ public:
 
 private:
     friend class WzGsWorldDrawRegen;
+    // While workers of a multithreaded regeneration run and the calling
+    // thread is one of them: lists the block's entities without updating
+    // them and hands the nodes to the scheduler under a level of their own
+    // below the current state (the serial ones to worker 0), which delivers
+    // their results to the current state when the last of them is done;
+    // the call does not wait for them. False when the list is to be updated
+    // here (no run, or a recording of shared contents, whose build ends
+    // with the call on this thread).
+    bool handOutNodes(WzGsUpdateContext& context, WzGsBaseModel& model, WzGiDrawable* pBlock);
     // Takes the node (after pKept, null: first) out of the list when it is
     // empty, not drawn on every update and on no frozen layer, its
     // dependencies standing for it; while workers run it is retired for

@@ -187,6 +187,31 @@ WzGsSharedRefDefinition::MtCheck WzGsSharedRefDefinition::mtCheck(WzGsUpdateCont
 
 void WzGsSharedRefDefinition::finishBuild() noexcept
 {
+    endBuild(BuildEnd::kAny, nullptr);
+}
+
+bool WzGsSharedRefDefinition::endBuildWithState(const WzGsUpdateState& state) noexcept
+{
+    WzMutexGuard guard(m_lock);
+    std::lock_guard<std::mutex> graph(sdWaitGraphLock());
+    if (!(mtFlags() & kBuildRunning) || m_pBuilderThread != &t_sdWaiter || m_pBuildState) return false;
+    m_pBuildState = &state;
+    return true;
+}
+
+void WzGsSharedRefDefinition::endBuildOfCall() noexcept
+{
+    endBuild(BuildEnd::kUnboundOfCaller, nullptr);
+}
+
+bool WzGsSharedRefDefinition::buildOutlivesCall() const noexcept
+{
+    std::lock_guard<std::mutex> graph(sdWaitGraphLock());
+    return (mtFlags() & kBuildRunning) && m_pBuilderThread == &t_sdWaiter && m_pBuildState;
+}
+
+void WzGsSharedRefDefinition::endBuild(BuildEnd which, const WzGsUpdateState* pState) noexcept
+{
     WzGsUpdateStatePtr builder;
     WzGsRefPtr<WzGsMtQueue> queue;
     std::vector<WzGsUpdateStatePtr> parked;
@@ -194,10 +219,20 @@ void WzGsSharedRefDefinition::finishBuild() noexcept
         WzMutexGuard guard(m_lock);
         {
             std::lock_guard<std::mutex> graph(sdWaitGraphLock());
+            if (which != BuildEnd::kAny)
+            {
+                // Another build may have started since (the state's release
+                // comes last, on any thread): only the one asked for ends.
+                if (!(mtFlags() & kBuildRunning)) return;
+                if (which == BuildEnd::kBoundTo && m_pBuildState != pState) return;
+                if (which == BuildEnd::kUnboundOfCaller && (m_pBuildState || m_pBuilderThread != &t_sdWaiter))
+                    return;
+            }
             builder = std::move(m_builder);
             queue = std::move(m_waitQueue);
             parked.swap(m_parked);
             m_pBuilderThread = nullptr;
+            m_pBuildState = nullptr;
             m_mtFlags.fetch_and(~std::uint32_t(kBuildRunning), std::memory_order_acq_rel);
         }
         m_buildEnded.notify_all();
@@ -330,6 +365,8 @@ void WzGsSharedRefDefinition::update(WzGsUpdateContext& context, WzGsBaseModel& 
     // The state the content records under, a child of the shared
     // reference's (on its chain node).
     WzGsChildStateScope scope(context, nullptr, sdBlockNodeOf(pBlock, model), &definitionFinaliser);
+    // A build this thread runs lasts while the state does.
+    endBuildWithState(scope.state());
     SdRecordingScope recording;
     WzGeExtents3d extents;
     std::int32_t lineweight = 0;
@@ -386,6 +423,14 @@ void WzGsSharedRefDefinition::definitionFinaliser(void* pBlockNodeArgument, WzGs
     const WzGsSharedRefChain* pChain = state.sharedChain();
     WzGsSharedRefDefinition* pDefinition = pChain ? pChain->definition() : nullptr;
     if (!pDefinition) return;
+    // Last, on every way out: a build running under the state ends, and
+    // those waiting for it read what the state left.
+    struct EndBuild
+    {
+        WzGsSharedRefDefinition& definition;
+        const WzGsUpdateState& state;
+        ~EndBuild() { definition.endBuild(BuildEnd::kBoundTo, &state); }
+    } ending{*pDefinition, state};
     auto* pBlockNode = static_cast<WzGsBlockNode*>(pBlockNodeArgument);
     if (!state.isShareable())
     {

@@ -198,6 +198,20 @@ public:
     // workers check again; the states parked meanwhile go to the workers'
     // queues (queueStates of the run, from the building worker).
     void finishBuild() noexcept;
+    // The build the calling thread runs ends when the state the content
+    // records under is released (definitionFinaliser), not when the call
+    // that started it returns: whatever holds that state (nodes of the
+    // content handed to other workers, and every level below them) still
+    // adds to the content, so no reference may take it as built, nor build
+    // it again, before. False, nothing bound, when the calling thread runs
+    // no build of the definition or one is bound already.
+    bool endBuildWithState(const WzGsUpdateState& state) noexcept;
+    // The builder's call has returned: a build no state was bound to (the
+    // content's state never came to be: no content, or a failure before it)
+    // ends now; a bound one ends with its state.
+    void endBuildOfCall() noexcept;
+    // The calling thread's build runs on under a state its call let go of.
+    bool buildOutlivesCall() const noexcept;
     // While another worker builds the content, the state is parked until
     // the build ends (the caller goes on with other work); false, and
     // nothing kept, when no build runs or the caller's thread runs it.
@@ -229,6 +243,14 @@ public:
     static void noteReferenceLeftOut() noexcept;
 
 private:
+    // Which build an end applies to.
+    enum class BuildEnd
+    {
+        kAny,             // whatever runs
+        kBoundTo,         // only one bound to the given state
+        kUnboundOfCaller, // only one the calling thread runs with no state bound
+    };
+    void endBuild(BuildEnd which, const WzGsUpdateState* pState) noexcept;
     ~WzGsSharedRefDefinition() override;
     Snapshot snapshotLocked(const WzGsBaseModel& model, std::uint32_t viewIndex) const;
     // With the wait graph's lock held: the builder waits, through the
@@ -251,6 +273,8 @@ private:
     WzGsUpdateStatePtr m_builder;
     WzGsRefPtr<WzGsMtQueue> m_waitQueue;
     const WzGsSdWaiter* m_pBuilderThread = nullptr;
+    // The state whose release ends the build (compared, never followed).
+    const WzGsUpdateState* m_pBuildState = nullptr;
     std::uint32_t m_waiting = 0;
     // States waiting for the build, handed to the workers when it ends.
     std::vector<WzGsUpdateStatePtr> m_parked;

@@ -324,12 +324,18 @@ void WzGsSharedReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& 
         // ends: nothing is recorded or answered here.
         if (found == Check::kParked) return;
         if (found != Check::kBuild) break;
+        // The build ends with the state the content recorded under; one
+        // that never had it ends with this call.
         struct BuildEnd
         {
             WzGsSharedRefDefinition& definition;
-            ~BuildEnd() { definition.finishBuild(); }
+            ~BuildEnd() { definition.endBuildOfCall(); }
         } end{*held};
         recordDefinition(context, model, pBlock);
+        // Still recorded by nodes handed to other workers: their results
+        // reach this reference through the states' release, and checking
+        // again would meet this thread's own build.
+        if (held->buildOutlivesCall()) return;
         mayBuild = false;
     }
     m_lastSensitive = (seen.aware & kSrAwarePlaced) != 0 && !seen.unset;

@@ -312,13 +312,14 @@ TEST_F(BlockContentsDeliveryTest, WhatReachesTheOuterLevelAfterTheDrawingMarksTh
         if (!c.validAfter) EXPECT_TRUE(bcdSameBox(pRoot->extents(), all));
     }
 }
-// What reaches the reference late widens its extents and its index entry,
-// measured as the vectorizer measured when the reference drew its block
-// (twice the world here; the identity by the time of the delivery): a
-// display culled by either still meets the contents. Inside a run this
-// waits until the workers have left; a reference drawn in a run and
-// delivered after it keeps its box, as the index finds it by that box.
-TEST_F(BlockContentsDeliveryTest, ALateDeliveryWidensTheReferenceAndItsIndexEntryWhereItWasMeasured)
+// What reaches the reference late widens its extents and its index entry
+// by the world box the contents cover, as the reference keeps its extents
+// in the world (a drawing measures them where primitives leave, twice the
+// world here, and takes them back to the world; the late box is not taken
+// there again): a display culled by either still meets the contents. Inside
+// a run this waits until the workers have left; a reference drawn in a run
+// and delivered after it keeps its box, as the index finds it by that box.
+TEST_F(BlockContentsDeliveryTest, ALateDeliveryWidensTheReferenceAndItsIndexEntryByTheContentsWorldBox)
 {
     struct Case
     {
@@ -333,9 +334,11 @@ TEST_F(BlockContentsDeliveryTest, ALateDeliveryWidensTheReferenceAndItsIndexEntr
         {"drawn in a run, delivered after it", true, false, false},
     };
     const WzGeExtents3d own = placed.box;
-    // The contents, twice as large, less the reference's own box.
-    const WzGeExtents3d contentsOnly({4, 3, -1}, {4.8, 3.8, 1});
-    const WzGeExtents3d widened({0, -1, 0}, {11, 11, 0.5});
+    // The contents in the world, less the reference's own box; and where
+    // they would lie measured.
+    const WzGeExtents3d contentsOnly({1.8, 1.2, -1}, {2.4, 1.9, 1});
+    const WzGeExtents3d measuredOnly({4, -0.95, -1}, {4.8, -0.6, 1});
+    const WzGeExtents3d widened({0, -0.5, 0}, {11, 11, 0.25});
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -368,6 +371,7 @@ TEST_F(BlockContentsDeliveryTest, ALateDeliveryWidensTheReferenceAndItsIndexEntr
         ASSERT_TRUE(reference->extents(box));
         EXPECT_TRUE(bcdSameBox(box, c.widened ? widened : own));
         EXPECT_EQ(indexFinds(*index, contentsOnly), c.widened);
+        EXPECT_FALSE(indexFinds(*index, measuredOnly));
         EXPECT_TRUE(indexFinds(*index, own));
         EXPECT_FALSE(reference->isValid(context->viewIndexOfModel(model.get())));
         index->clear();
@@ -475,11 +479,12 @@ TEST_F(BlockContentsDeliveryTest, ThePlainFinaliserKeepsTheIncompleteMarkOrDrops
     }
 }
 
-// An array drawing its first cell to repeat it at the others (3 columns 4
-// apart, 2 rows 1.5 apart, in a frame turned 30 degrees about z): what its
+// An array drawing its first cell to repeat it at the others (3 columns 8
+// apart, 2 rows 3 apart, in a frame turned 30 degrees about z): what its
 // contents deliver late covers the corner cells, as the drawing covers what
-// it measured, the cells' offsets too taken where the reference was
-// measured (twice the world); the index finds the array at its far corner.
+// it drew, in the world as the reference keeps its extents (not where the
+// drawing measured them, twice the world here); the index finds the array
+// at its far corner.
 // An array of one cell, and one drawn cell by cell, take in the box alone.
 TEST_F(BlockContentsDeliveryTest, ALateDeliveryToARepeatedArrayCoversItsCornerCells)
 {
@@ -494,13 +499,14 @@ TEST_F(BlockContentsDeliveryTest, ALateDeliveryToARepeatedArrayCoversItsCornerCe
         {"repeated, one cell", 1, 1, false},
         {"cell by cell", 3, 2, true},
     };
-    const double spacing[2] = {4.0, 1.5};
+    const double spacing[2] = {8.0, 3.0};
     const double c30 = std::cos(M_PI / 6), s30 = std::sin(M_PI / 6);
     WzGeMatrix3d frame;
     frame.setToRotation(M_PI / 6, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
     frame.setTranslation(WzGeVector3d(-3, 7, 1));
-    // The contents, measured at twice the world.
-    const WzGeExtents3d first({0, -1, 0}, {5, 4, 0.5});
+    // The contents' world box (the drawing measures at twice the world and
+    // takes what it measured back there: the cells' offsets are the world's).
+    const WzGeExtents3d first({0, -0.5, 0}, {2.5, 2, 0.25});
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -532,7 +538,7 @@ TEST_F(BlockContentsDeliveryTest, ALateDeliveryToARepeatedArrayCoversItsCornerCe
             {
                 if (!repeats && (row || column)) continue;
                 const double x = column * spacing[0], y = row * spacing[1];
-                const WzGeVector3d step(2 * (x * c30 - y * s30), 2 * (x * s30 + y * c30), 0);
+                const WzGeVector3d step(x * c30 - y * s30, x * s30 + y * c30, 0);
                 want.addExtents(WzGeExtents3d(first.minPoint() + step, first.maxPoint() + step));
             }
         WzGeExtents3d box;
@@ -544,8 +550,8 @@ TEST_F(BlockContentsDeliveryTest, ALateDeliveryToARepeatedArrayCoversItsCornerCe
         // Beyond the first cell, where the far corner cell of a larger
         // array lies.
         const double x = (c.columns - 1) * spacing[0], y = (c.rows - 1) * spacing[1];
-        const WzGeVector3d far(2 * (x * c30 - y * s30), 2 * (x * s30 + y * c30), 0);
-        const WzGeExtents3d farCorner(WzGePoint3d(2.5, 1.5, 0.25) + far, WzGePoint3d(2.6, 1.6, 0.25) + far);
+        const WzGeVector3d far(x * c30 - y * s30, x * s30 + y * c30, 0);
+        const WzGeExtents3d farCorner(WzGePoint3d(1.25, 0.75, 0.25) + far, WzGePoint3d(1.3, 0.8, 0.25) + far);
         if (c.columns * c.rows > 1) EXPECT_EQ(indexFinds(*index, farCorner), repeats);
         EXPECT_FALSE(reference->isValid(context->viewIndexOfModel(model.get())));
         index->clear();

@@ -389,3 +389,139 @@ TEST_F(SharedRefBuildThreadSafetyTest, StatesOfMoreDefinitionsThanRecipientsAreA
     });
 }
 }  // namespace gstest
+
+namespace gstest
+{
+namespace
+{
+// The state a definition's content records under, as the definition's
+// update makes it: on the reference's node of the chain, ended by the
+// definition's finaliser (no block node: nothing is kept of the content).
+WzGsUpdateStatePtr srbContentState(WzGsUpdateContext& context, WzGsSharedReferenceImpl& reference)
+{
+    auto state = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context, &reference));
+    state->addReleaseCallback(nullptr, &WzGsSharedRefDefinition::definitionFinaliser);
+    return state;
+}
+}  // namespace
+
+// However the builder's content state goes, and on whichever thread, the
+// build ends and a worker waiting for it goes on: released shareable,
+// released after an aborted pass left it not shareable (let go of by
+// another thread), or never made (the builder's call ends the build).
+TEST_F(SharedRefBuildThreadSafetyTest, EveryEndOfABuildReleasesItsWaiters)
+{
+    const SrbCountedThreads counted;
+    enum class End
+    {
+        kShareable,
+        kAbortedOnAnotherThread,
+        kNoState
+    };
+    for (const End end : {End::kShareable, End::kAbortedOnAnotherThread, End::kNoState})
+    {
+        SCOPED_TRACE("end " + std::to_string(int(end)));
+        const WzSmartPtr<WzGsSharedReferenceImpl> reference = gsNewSharedReference(newDefinition());
+        WzGsSharedRefDefinition& d = *reference->definition();
+        std::atomic<bool> building{false}, ended{false}, endedBeforeAnswer{false};
+        WzGsUpdateStatePtr handedOn;
+        SrbCheck answer = SrbCheck::kValid;
+        std::thread builder = worker(
+            [&](WzGsUpdateContext& context)
+            {
+                EXPECT_EQ(check(context, d), SrbCheck::kBuild);
+                WzGsUpdateStatePtr state;
+                if (end != End::kNoState)
+                {
+                    state = srbContentState(context, *reference);
+                    EXPECT_TRUE(d.endBuildWithState(*state));
+                }
+                building = true;
+                while (d.waitingCount() != 1) std::this_thread::yield();
+                if (end == End::kAbortedOnAnotherThread)
+                {
+                    state->setShareable(false);
+                    handedOn = std::move(state);
+                    return;
+                }
+                ended = true;
+                state = nullptr;
+                d.endBuildOfCall();
+            });
+        std::thread waiter = worker(
+            [&](WzGsUpdateContext& context)
+            {
+                while (!building) std::this_thread::yield();
+                answer = check(context, d, false);
+                endedBeforeAnswer = ended.load();
+            });
+        builder.join();
+        if (end == End::kAbortedOnAnotherThread)
+        {
+            // The builder's call has ended; its state has not.
+            EXPECT_TRUE(d.mtFlags() & WzGsSharedRefDefinition::kBuildRunning);
+            ended = true;
+            handedOn = nullptr;
+        }
+        waiter.join();
+        EXPECT_EQ(answer, SrbCheck::kNotValid);
+        EXPECT_TRUE(endedBeforeAnswer);
+        EXPECT_FALSE(d.mtFlags() & WzGsSharedRefDefinition::kBuildRunning);
+        EXPECT_EQ(d.waitQueue(), nullptr);
+        EXPECT_EQ(d.waitingCount(), 0u);
+    }
+}
+
+// The builder's content state held on by a level below it (a node of the
+// content handed to another worker, queued and not yet taken): the build
+// runs on after the builder's call has ended, also when a state of the
+// definition that is not the build's is let go of, and no second build
+// starts. The builder meeting its own build again never waits for it.
+// The level's release ends the build, and a waiting worker then builds.
+TEST_F(SharedRefBuildThreadSafetyTest, ABuildLastsWhileALevelOfItsContentIsHeld)
+{
+    const SrbCountedThreads counted;
+    const WzSmartPtr<WzGsSharedReferenceImpl> reference = gsNewSharedReference(newDefinition());
+    WzGsSharedRefDefinition& d = *reference->definition();
+    std::atomic<int> stage{0};
+    WzGsUpdateStatePtr queued;
+    SrbCheck answer = SrbCheck::kValid;
+    std::thread builder = worker(
+        [&](WzGsUpdateContext& context)
+        {
+            ASSERT_EQ(check(context, d), SrbCheck::kBuild);
+            {
+                WzGsUpdateStatePtr state = srbContentState(context, *reference);
+                ASSERT_TRUE(d.endBuildWithState(*state));
+                EXPECT_FALSE(d.endBuildWithState(*state));
+                context.setCurrentState(state.get(), false);
+                queued = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
+                context.setCurrentState(&root->rootState(), false);
+            }
+            d.endBuildOfCall();
+            EXPECT_TRUE(d.buildOutlivesCall());
+            // Another content state of the definition, not the build's.
+            srbContentState(context, *reference) = nullptr;
+            EXPECT_TRUE(d.mtFlags() & WzGsSharedRefDefinition::kBuildRunning);
+            EXPECT_EQ(check(context, d), SrbCheck::kCycle);
+            stage = 1;
+            // The waiter reads this thread's record of what it waits for.
+            while (stage != 2) std::this_thread::yield();
+        });
+    std::thread waiter = worker(
+        [&](WzGsUpdateContext& context)
+        {
+            while (stage != 1) std::this_thread::yield();
+            answer = check(context, d);
+            if (answer == SrbCheck::kBuild) d.finishBuild();
+        });
+    while (d.waitingCount() != 1) std::this_thread::yield();
+    EXPECT_FALSE(d.buildOutlivesCall());
+    queued = nullptr;
+    waiter.join();
+    stage = 2;
+    builder.join();
+    EXPECT_EQ(answer, SrbCheck::kBuild);
+    EXPECT_FALSE(d.mtFlags() & WzGsSharedRefDefinition::kBuildRunning);
+}
+}  // namespace gstest
