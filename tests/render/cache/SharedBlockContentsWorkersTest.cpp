@@ -658,3 +658,42 @@ TEST_F(PlainBlockContentsWorkersTest, HandedOutListsDrawWhatOneThreadDraws)
     RecordProperty("handed out", std::to_string(handedOut));
 }
 }  // namespace layouttest
+
+namespace layouttest
+{
+// A chain of blocks, each holding a line and an insert of the next, longer
+// than the nesting drawing allows: with the lists handed to the workers the
+// chain is cut where one thread cuts it.
+TEST_F(PlainBlockContentsWorkersTest, AChainNestedDeeperThanDrawingAllowsIsCutWhereOneThreadCutsIt)
+{
+    std::vector<std::vector<gstest::GsPrimitive>> one;
+    const auto make = [](WzDbDatabase& db)
+    {
+        std::vector<WzDbObjectId> chain;
+        for (int i = 0; i < 72; ++i)
+        {
+            const std::u16string name = u"N" + std::u16string(1, char16_t(u'0' + i / 10)) + char16_t(u'0' + i % 10);
+            chain.push_back(sbwAddBlock(db, name.c_str()));
+            sbwAppendLine(chain.back(), WzGePoint3d(0, 0, 0), WzGePoint3d(0.1, 0.05, 0));
+        }
+        for (std::size_t i = 0; i + 1 < chain.size(); ++i)
+            sbwInsert(chain[i], chain[i + 1], WzGePoint3d(0.1, 0, 0), 0.0, WzGeScale3d(1, 1, 1));
+        for (int i = 0; i < 4; ++i)
+            sbwInsert(db.modelSpaceBlockId(), chain.front(), WzGePoint3d(-12 + 4 * i, -i, 0), 0.0,
+                      WzGeScale3d(1, 1, 1));
+    };
+    eachWorkerCount(make, [&](std::uint32_t workers, SbwShown& s)
+    {
+        if (workers == 1)
+        {
+            one = {s.view->primitives()};
+            ASSERT_FALSE(one[0].empty());
+            return;
+        }
+        EXPECT_GT(s.model->handedOutCount.load(), 0u);
+        std::vector<gstest::GsPrimitive> frame = s.view->primitives();
+        EXPECT_EQ(frame.size(), one[0].size());
+        expectSameFrame(one[0], frame);
+    });
+}
+}  // namespace layouttest

@@ -321,6 +321,8 @@ bool WzGsReferenceImpl::handOutNodes(WzGsUpdateContext& context, WzGsBaseModel& 
     // inserting a block on that path is left out as on one thread.
     auto level = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
     context.takeStateTraits(*level);
+    // The nodes are drawn at the nesting they were met at, wherever taken.
+    level->setDrawNesting(vect.giVectorizer().nestingDepth());
     level->addReleaseCallback(nullptr, &riHandedOutToParent);
     level->addReleaseCallback(this, &riHandedOutFinaliser);
     addReference();
