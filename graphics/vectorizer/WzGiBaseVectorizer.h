@@ -183,6 +183,8 @@ public:
     // Recordings replayed in place of a drawing raise the deepest by what
     // their drawing reached, so that it stays what drawing whole would do.
     int nestingDepth() const noexcept { return m_depth; }
+    // Only between drawables (a worker taking a node met deeper elsewhere).
+    void setNestingDepth(int depth) noexcept { m_depth = depth; }
     int deepestNesting() const noexcept { return m_deepestNesting; }
     void setDeepestNesting(int depth) noexcept { m_deepestNesting = depth; }
     void noteNesting(int depth) noexcept

@@ -172,6 +172,12 @@ public:
     WzGsUpdateRoot* root() const noexcept { return m_pRoot; }
     WzGsUpdateState* parent() const noexcept { return m_pParent.get(); }
     WzSiSpatialIndex* spatialIndex() const noexcept { return m_pSpatialIndex; }
+    // The nesting the vectorizer drew at where the nodes queued under this
+    // state were met (negative: not kept); whoever takes one of them draws
+    // it at that nesting, so that the nesting cap cuts it where it would
+    // have cut it there.
+    int drawNesting() const noexcept { return m_drawNesting; }
+    void setDrawNesting(int nesting) noexcept { m_drawNesting = nesting; }
 
     // Results gathered under the state.
     const WzGeExtents3d& extents() const noexcept { return m_extents; }
@@ -265,6 +271,7 @@ protected:
 private:
     std::uint32_t m_flags = 0;
     std::uint32_t m_depth = 0;
+    int m_drawNesting = -1;
     WzGsUpdateRoot* m_pRoot;
     WzGsRefPtr<WzGsUpdateState> m_pParent;
     // The try of a node of the parent that opened this level, if any.

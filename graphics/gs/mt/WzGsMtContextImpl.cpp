@@ -365,6 +365,18 @@ WzGsMtScheduler& WzGsMtContextImpl::scheduler() const
 void WzGsMtContextImpl::updateNodeOfState(WzGsUpdateContext& context, WzGsUpdateState& state, WzGsEntityNode& node,
                                           bool mayPark)
 {
+    // A node met deeper in a drawing is drawn at the nesting it was met at,
+    // so that it is cut where the drawing that met it would cut it.
+    struct Nesting
+    {
+        WzGiBaseVectorizer& gi;
+        const int saved;
+        Nesting(WzGiBaseVectorizer& v, int at) : gi(v), saved(v.nestingDepth())
+        {
+            if (at >= 0) gi.setNestingDepth(at);
+        }
+        ~Nesting() { gi.setNestingDepth(saved); }
+    } nesting{context.vectorizer().giVectorizer(), state.drawNesting()};
     const bool top = state.depth() == 0;
     WzGsContainerNode* const pContainer = top ? &m_container : nullptr;
     WzSiSpatialIndex* const pIndex = top ? m_pSpatialIndex : state.spatialIndex();

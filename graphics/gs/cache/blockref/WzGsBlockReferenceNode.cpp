@@ -422,6 +422,8 @@ struct WzGsBlockReferenceNode::ContentsCall : public RefCountImp
         }
     };
     Results attempt;
+    // The attempt was a plain list whose nodes went to the workers.
+    bool handedOut = false;
     // The inner state found the attempt given up: the contents are drawn
     // again through a plain list.
     bool retry = false;
@@ -529,9 +531,15 @@ void WzGsBlockReferenceNode::drawContentsWithFallback(WzGsUpdateContext& context
     // What reached the outer level is answered (its release has run, or
     // it is held on by work still to come); what it gets later goes to the
     // node by that release.
-    call->pContext = nullptr;
-    call->pBlock = nullptr;
-    const ContentsCall::Results answered = std::exchange(call->kept, ContentsCall::Results());
+    ContentsCall::Results answered;
+    {
+        // A worker may let go of the outer level at this moment: what it
+        // hands up is answered here or delivered late, never lost between.
+        const std::lock_guard<std::mutex> g(call->lateLock);
+        call->pContext = nullptr;
+        call->pBlock = nullptr;
+        answered = std::exchange(call->kept, ContentsCall::Results());
+    }
     extents = answered.extents;
     lineweight = answered.lineweight;
     aware = answered.aware;
@@ -552,6 +560,7 @@ void WzGsBlockReferenceNode::drawContentsInState(ContentsCall& call, WzGsBlockRe
     call.gaveUp = false;
     call.givenUp = nullptr;
     call.attempt = ContentsCall::Results();
+    call.handedOut = false;
     if (!pModel || context.vectorizer().passAborted()) return;
     // The implementation stays while it draws, whatever the states' release
     // does with the node's.
@@ -574,7 +583,11 @@ void WzGsBlockReferenceNode::drawContentsInState(ContentsCall& call, WzGsBlockRe
                       shared.lastNestedTooDeep();
     }
     else if (!impl.isSharedDefinition())
-        static_cast<WzGsReferenceImpl&>(impl).update(context, *pModel, call.pBlock, extents, lineweight, aware);
+    {
+        auto& plain = static_cast<WzGsReferenceImpl&>(impl);
+        plain.update(context, *pModel, call.pBlock, extents, lineweight, aware);
+        call.handedOut = plain.lastUpdateHandedOut();
+    }
     if (call.gaveUp)
     {
         call.givenUp = held;
@@ -592,6 +605,9 @@ void WzGsBlockReferenceNode::contentsDone(void* pCall, WzGsUpdateState& state)
     // What nested levels handed this state belongs to the reference's level
     // as it did before the contents had states of their own.
     if (pOuter) pOuter->mergeResults(state.extents(), state.maxLineweightIndex(), state.awareFlags());
+    // Let go of on whichever thread does so last, perhaps while the call
+    // that opened the states ends on another.
+    const std::lock_guard<std::mutex> g(call.lateLock);
     if (!call.pContext) call.late = true;
     if (call.gaveUp)
     {
@@ -606,12 +622,14 @@ void WzGsBlockReferenceNode::contentsDone(void* pCall, WzGsUpdateState& state)
     // The node's recording shows what the contents drew, kept for a shared
     // definition or not: the results go on in either case.
     call.kept.add(call.attempt);
-    // Let go of after the call: what nested levels handed this state since
-    // (nodes of a list handed to the workers, a reference in the block's
-    // list whose own contents arrived late) is the node's too: it covers
-    // what it would have covered had they arrived in time. What reached the
-    // state while the call stood lies within the attempt.
-    if (call.late)
+    // Let go of after the call, or the attempt handed its nodes to the
+    // workers (their results reach the state only, whenever they are done,
+    // perhaps before the call ends): what nested levels handed this state
+    // (those nodes, a reference in the block's list whose own contents
+    // arrived late) is the node's too, covering what it would have covered
+    // had they arrived in time. Otherwise what reached the state while the
+    // call stood lies within the attempt.
+    if (call.late || call.handedOut)
         call.kept.add({state.extents(), std::int32_t(state.maxLineweightIndex()), state.awareFlags()});
 }
 
@@ -659,13 +677,18 @@ void WzGsBlockReferenceNode::mergeContents(void* pCall, WzGsUpdateState& state)
         pParent->mergeResults(state.extents(), state.maxLineweightIndex(), state.awareFlags());
         if (!state.isShareable()) pParent->setShareable(false);
     }
-    // While the call stands it answers the results: the node's recording,
-    // still open, takes them in.
-    if (call.pContext || !call.late) return;
+    ContentsCall::Results kept;
+    {
+        // While the call stands it answers the results: the node's
+        // recording, still open, takes them in.
+        const std::lock_guard<std::mutex> g(call.lateLock);
+        if (call.pContext || !call.late) return;
+        kept = call.kept;
+    }
     // Handed up after the node's recording ended: the parent level covers
     // what the contents cover and depends on what they depend on.
     if (WzGsUpdateState* pParent = state.parent())
-        pParent->mergeResults(call.kept.extents, std::uint32_t(std::max(call.kept.lineweight, 0)), call.kept.aware);
+        pParent->mergeResults(kept.extents, std::uint32_t(std::max(kept.lineweight, 0)), kept.aware);
     // The node's extents and its index entry are the calling thread's once
     // the workers have left; outside a run this is that thread.
     WzGsMtContext* pRun = state.root() ? state.root()->mtContext() : nullptr;
@@ -755,14 +778,18 @@ void WzGsBlockReferenceNode::retryContentsHook(void* pCall, WzGsUpdateState& sta
     node.fillContentsRequest(*pContext, request, sharingPermitted);
     call.before = node.m_impl;
     WzGsBlockReferenceNodeImpl* pImpl = node.ensureImpl(sharingPermitted, request);
-    call.pContext = pContext;
-    call.pBlock = pBlock.get();
+    {
+        const std::lock_guard<std::mutex> g(call.lateLock);
+        call.pContext = pContext;
+        call.pBlock = pBlock.get();
+    }
     struct Back
     {
         ContentsCall& call;
         ~Back()
         {
             // Drawn after the node's own drawing ended: delivered late.
+            const std::lock_guard<std::mutex> g(call.lateLock);
             call.pContext = nullptr;
             call.pBlock = nullptr;
             call.late = true;

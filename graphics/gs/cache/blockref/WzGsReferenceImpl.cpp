@@ -171,9 +171,11 @@ void WzGsReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model,
     aware = 0;
     const std::uint32_t viewIndex = context.view() ? context.view()->viewportIndexFor(&model) : 0;
     WzGsCacheVectorizer& vect = context.vectorizer();
+    m_handedOut = false;
     if (!pBlock) return;
     // The nodes' results reach the state when the workers have updated them.
-    if (handOutNodes(context, model, pBlock)) return;
+    m_handedOut = handOutNodes(context, model, pBlock);
+    if (m_handedOut) return;
     WzGsEntityNode* pTail = nullptr;
     {
         // Each node is brought up to date as the block draws it.
@@ -319,6 +321,8 @@ bool WzGsReferenceImpl::handOutNodes(WzGsUpdateContext& context, WzGsBaseModel& 
     // inserting a block on that path is left out as on one thread.
     auto level = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
     context.takeStateTraits(*level);
+    // The nodes are drawn at the nesting they were met at, wherever taken.
+    level->setDrawNesting(vect.giVectorizer().nestingDepth());
     level->addReleaseCallback(nullptr, &riHandedOutToParent);
     level->addReleaseCallback(this, &riHandedOutFinaliser);
     addReference();

@@ -69,6 +69,9 @@ public:
     std::uint32_t entityCount() const noexcept { return m_entityCount; }
     std::uint32_t serialCount() const noexcept { return m_serialCount; }
     std::uint32_t flags() const noexcept { return m_flags; }
+    // The last update handed the nodes to the workers: their results reach
+    // the state it ran in, not its answer.
+    bool lastUpdateHandedOut() const noexcept { return m_handedOut; }
     void setFlags(std::uint32_t flags) noexcept { m_flags = flags; }
     std::uint32_t droppedAwareness() const noexcept { return m_droppedAwareness; }
     void addDroppedAwareness(std::uint32_t aware) noexcept { m_droppedAwareness |= aware; }
@@ -112,4 +115,5 @@ private:
     std::uint32_t m_flags = kIndexStale;
     std::uint32_t m_droppedAwareness = 0;
     WzSiSpatialIndexPtr m_index;
+    bool m_handedOut = false;
 };
