@@ -23,16 +23,6 @@ public:
     }
     mutable std::atomic<std::uint64_t> charged{0};
 };
-
-WzGiTextStyle ownMarkStyle(WzFont* pFont)
-{
-    WzGiTextStyle s;
-    s.set(WzString(u"custom.shx"), WzString(), 1.0, 1.0, 0.0, 1.0, false, false, false, false, false);
-    s.setLoadedFont(WzRxObjectPtr(pFont));
-    s.setFontsLoaded(true);
-    s.setShxFont(true);
-    return s;
-}
 }  // namespace
 
 class TextBudgetThreadSafetyTest : public RenderRuntimeTest
@@ -45,7 +35,7 @@ class TextBudgetThreadSafetyTest : public RenderRuntimeTest
 TEST_F(TextBudgetThreadSafetyTest, OneThreadsOwnTextMarkDoesNotExemptAnothersGlyphs)
 {
     WzFontPtr pFont = fontFromBytes(shapeFont({infoShape("f", 6, 0, 2), Shape{65, "A", {8, 6, 6}}}));
-    const WzGiTextStyle style = ownMarkStyle(pFont.get());
+    const WzGiTextStyle style = shapeFontStyle(pFont.get());
     WzStaticRxObject<GlyphChargingContext> ctx;
     const WorkerThreadCount workers(1);
     const WzGePoint3d o(0, 0, 0);
