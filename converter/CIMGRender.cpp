@@ -36,6 +36,7 @@
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/host/WzGsModule.h"
+#include "runtime/host/WzMutex.h"
 #include "runtime/objects/WzRxDictionary.h"
 #include "runtime/objects/WzRxDynamicLinker.h"
 #include "runtime/values/WzVariant.h"
@@ -693,22 +694,63 @@ bool CIMGRender::zoomToPixelRect(WzGsDevice* pHelper, std::int32_t x0, std::int3
     return true;
 }
 
+namespace
+{
+// Adds to a count that saturates; exact under several threads, a plain load
+// and store on one.
+void addSaturating(std::atomic<std::uint64_t>& value, std::uint64_t count, bool threads)
+{
+    std::uint64_t now = value.load(std::memory_order_relaxed);
+    const auto sum = [count](std::uint64_t v) { return v > UINT64_MAX - count ? UINT64_MAX : v + count; };
+    if (!threads)
+    {
+        value.store(sum(now), std::memory_order_relaxed);
+        return;
+    }
+    while (!value.compare_exchange_weak(now, sum(now), std::memory_order_relaxed))
+    {
+    }
+}
+
+bool severalThreads() noexcept
+{
+    return globalThreadCounter().count() > 1;
+}
+}  // namespace
+
 bool CIMGRender::chargeDraw(std::uint64_t count) const
 {
-    if (m_drawsLeft < count)
+    // Charged per glyph: one thread pays no read-modify-write.
+    std::uint64_t left = m_drawsLeft.load(std::memory_order_relaxed);
+    if (!severalThreads())
     {
-        m_drawsLeft = 0;
-        m_overBudget = true;
-        return false;
+        if (left < count)
+        {
+            m_drawsLeft.store(0, std::memory_order_relaxed);
+            m_overBudget.store(true, std::memory_order_relaxed);
+            return false;
+        }
+        m_drawsLeft.store(left - count, std::memory_order_relaxed);
+        return true;
     }
-    m_drawsLeft -= count;
-    return true;
+    for (;;)
+    {
+        // What is left goes to 0 only as it stood: a grant meanwhile is kept.
+        const std::uint64_t after = left < count ? 0 : left - count;
+        if (m_drawsLeft.compare_exchange_weak(left, after, std::memory_order_relaxed))
+        {
+            if (left >= count) return true;
+            m_overBudget.store(true, std::memory_order_relaxed);
+            return false;
+        }
+    }
 }
 
 void CIMGRender::grantDraws(std::uint64_t count) const
 {
-    m_drawsLeft = m_drawsLeft > UINT64_MAX - count ? UINT64_MAX : m_drawsLeft + count;
-    m_granted = m_granted > UINT64_MAX - count ? UINT64_MAX : m_granted + count;
+    const bool threads = severalThreads();
+    addSaturating(m_drawsLeft, count, threads);
+    addSaturating(m_granted, count, threads);
 }
 
 int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputName, std::u16string& drawError)

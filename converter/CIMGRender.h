@@ -5,6 +5,7 @@
 // sizes the image, measures the drawing, hides excluded layers, sets up the
 // views of the layout for the image and renders and saves one layout.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -155,8 +156,8 @@ public:
     // within a fixed multiple of what the file holds.
     static constexpr std::uint64_t kDrawsPerOwnEntity = 16;
     bool chargeDraw(std::uint64_t count) const override;
-    bool drawBudgetSpent() const override { return m_overBudget; }
-    std::uint64_t drawBudgetLeft() const override { return m_drawsLeft; }
+    bool drawBudgetSpent() const override { return m_overBudget.load(std::memory_order_relaxed); }
+    std::uint64_t drawBudgetLeft() const override { return m_drawsLeft.load(std::memory_order_relaxed); }
     // Own content (a table's cells) adds to the current pass's budget.
     void grantDraws(std::uint64_t count) const override;
     // The fixed part of the budget; the own entities add theirs.
@@ -167,7 +168,8 @@ public:
     // table's cells) was granted in its last pass.
     std::uint64_t passDrawBudget() const noexcept
     {
-        return m_passBudget > UINT64_MAX - m_granted ? UINT64_MAX : m_passBudget + m_granted;
+        const std::uint64_t granted = m_granted.load(std::memory_order_relaxed);
+        return m_passBudget > UINT64_MAX - granted ? UINT64_MAX : m_passBudget + granted;
     }
     // The warning of the last conversion when its budget was spent; empty
     // when everything was drawn.
@@ -190,11 +192,13 @@ private:
     std::uint32_t m_regenThreads = 1;
     std::uint64_t m_drawBudget = kDefaultDrawBudget;
     std::uint64_t m_passBudget = kDefaultDrawBudget;
-    // Spent by drawing, which holds the context const.
-    mutable std::uint64_t m_drawsLeft = kDefaultDrawBudget;
-    mutable bool m_overBudget = false;
+    // Spent by drawing, which holds the context const, on as many threads
+    // as regenerate: one thread loads and stores, several compare and
+    // exchange, so that together they spend exactly the budget.
+    mutable std::atomic<std::uint64_t> m_drawsLeft{kDefaultDrawBudget};
+    mutable std::atomic<bool> m_overBudget{false};
     // Granted by own content in the current pass.
-    mutable std::uint64_t m_granted = 0;
+    mutable std::atomic<std::uint64_t> m_granted{0};
     std::u16string m_budgetWarning;
     bool m_measured = false;
     WzGePoint3d m_measuredMin, m_measuredMax;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -361,7 +362,27 @@ bool WzGiDefaultContext::asksFallbacks() const
     return pDb && pDb->appServices();
 }
 
-const WzGiDefaultContext::Fallback* WzGiDefaultContext::fallbackFor(WzFont* pLacking, char16_t c) const
+namespace
+{
+// The context whose own entity's text the thread draws (null: none).
+thread_local const WzGiDefaultContext* t_pOwnTextOf = nullptr;
+}  // namespace
+
+void WzGiDefaultContext::setDrawingOwnText(bool own) const
+{
+    if (own)
+        t_pOwnTextOf = this;
+    else if (t_pOwnTextOf == this)
+        t_pOwnTextOf = nullptr;
+}
+
+bool WzGiDefaultContext::drawingOwnText() const noexcept
+{
+    return t_pOwnTextOf == this;
+}
+
+std::shared_ptr<const WzGiDefaultContext::Fallback> WzGiDefaultContext::fallbackFor(WzFont* pLacking,
+                                                                                     char16_t c) const
 {
     // Only a script of its own character set (CJK, Cyrillic, Greek and the
     // like) is looked for elsewhere: a Latin character the shape font lacks
@@ -371,25 +392,29 @@ const WzGiDefaultContext::Fallback* WzGiDefaultContext::fallbackFor(WzFont* pLac
     WzDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
     if (!pHost || !pLacking) return nullptr;
     const auto key = std::make_pair(static_cast<const WzFont*>(pLacking), c);
-    auto it = m_fallbacks.find(key);
-    if (it == m_fallbacks.end())
     {
-        Fallback entry;
-        entry.pLacking = WzRxObjectPtr(pLacking);
-        const WzString face = pHost->fontForCharacter(pLacking, char32_t(c), pDb);
-        if (!face.isEmpty())
-        {
-            entry.style.setFont(face, false, false, WzCharMapper::charsetOfCharacter(c), 0);
-            entry.style.loadFonts(pDb);
-            auto* pFont = dynamic_cast<WzFont*>(entry.style.loadedFont().get());
-            // Only an outline face that holds the character: a built-in
-            // stand-in would draw the same missing-glyph form.
-            if (pFont && !pFont->isShapeFont() && pFont->holdsGlyph(c)) entry.pFont = pFont;
-        }
-        if (m_fallbacks.size() >= kMaxKeptFallbacks) m_fallbacks.clear();
-        it = m_fallbacks.emplace(key, std::move(entry)).first;
+        const WzMutexGuard guard(m_fallbacksLock);
+        const auto it = m_fallbacks.find(key);
+        if (it != m_fallbacks.end()) return it->second->pFont ? it->second : nullptr;
     }
-    return it->second.pFont ? &it->second : nullptr;
+    // The host is asked outside the lock: it loads fonts under locks of
+    // its own. Two threads asking at once answer alike; the first is kept.
+    auto entry = std::make_shared<Fallback>();
+    entry->pLacking = WzRxObjectPtr(pLacking);
+    const WzString face = pHost->fontForCharacter(pLacking, char32_t(c), pDb);
+    if (!face.isEmpty())
+    {
+        entry->style.setFont(face, false, false, WzCharMapper::charsetOfCharacter(c), 0);
+        entry->style.loadFonts(pDb);
+        auto* pFont = dynamic_cast<WzFont*>(entry->style.loadedFont().get());
+        // Only an outline face that holds the character: a built-in
+        // stand-in would draw the same missing-glyph form.
+        if (pFont && !pFont->isShapeFont() && pFont->holdsGlyph(c)) entry->pFont = pFont;
+    }
+    const WzMutexGuard guard(m_fallbacksLock);
+    if (m_fallbacks.size() >= kMaxKeptFallbacks) m_fallbacks.clear();
+    const auto& kept = m_fallbacks.emplace(key, std::move(entry)).first->second;
+    return kept->pFont ? kept : nullptr;
 }
 
 WzDbObjectId WzGiDefaultContext::objectIdForHandle(const WzDbHandle& handle) const
@@ -455,7 +480,7 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
     place.styleFlags = pStyle->flags();
     place.spacing = pStyle->charSpacing();
     // Shape numbers (a shape style) are no characters to find elsewhere.
-    const Fallback* pOutline = nullptr;
+    std::shared_ptr<const Fallback> pOutline;
     if (!(pStyle->flags() & WzGiTextStyle::kShapeFile))
         place.fallback = [this, &pOutline](WzFont* pLacking, char16_t c) {
             pOutline = fallbackFor(pLacking, c);
@@ -494,7 +519,7 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
             xform.setTransform(place.q);
             WzGeVector2d adv;
             const WzResult result = pFont->emitGlyph(char16_t(code), adv, &entry.geometry(), props);
-            if (result == eCharacterNotFound) ++m_missingGlyphs;
+            if (result == eCharacterNotFound) m_missingGlyphs.fetch_add(1, std::memory_order_relaxed);
             if (result != eOk && result != eCharacterNotFound && firstFailure == eOk) firstFailure = result;
             translateBy(place.q, adv.x, adv.y);
         }
@@ -541,7 +566,7 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
         // outline font answers not found for a glyph its data cannot give.
         if (pUse->isShapeFont() ? !partner && !pUse->holdsGlyph(c) && !(c == 160 && pUse->holdsGlyph(32))
                                 : result == eCharacterNotFound)
-            ++m_missingGlyphs;
+            m_missingGlyphs.fetch_add(1, std::memory_order_relaxed);
         if (result != eOk && result != eCharacterNotFound && firstFailure == eOk) firstFailure = result;
         return adv;
     });
@@ -727,6 +752,8 @@ bool WzGiDefaultContext::walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells,
     }
     else
     {
+        // Keeps the fallback answered last while its font measures.
+        std::shared_ptr<const Fallback> pHeld;
         TextPlacement place;
         place.pFont = pFont;
         place.pBig = pBig;
@@ -742,9 +769,9 @@ bool WzGiDefaultContext::walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells,
         place.verticalRatio = wf;
         place.spacingAfterLast = false;
         if (!(style.flags() & WzGiTextStyle::kShapeFile))
-            place.fallback = [this](WzFont* pLacking, char16_t c) {
-                const Fallback* pEntry = fallbackFor(pLacking, c);
-                return pEntry ? pEntry->pFont : nullptr;
+            place.fallback = [this, &pHeld](WzFont* pLacking, char16_t c) {
+                pHeld = fallbackFor(pLacking, c);
+                return pHeld ? pHeld->pFont : nullptr;
             };
         WzTextIterator it(pText, length, raw, style.codePage(), pFont, pBig);
         if (pFont->needsPlacement())

@@ -5,13 +5,16 @@
 // the character's matrix, and measured strings are kept in a process-wide
 // cache of at most 2000 entries.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "gi/WzGiContext.h"
 #include "gi/WzGiTextStyle.h"
 #include "gi/conveyor/WzGiConveyorNode.h"
+#include "runtime/host/WzMutex.h"
 #include "runtime/objects/WzRxObject.h"
 
 class WzFont;
@@ -79,17 +82,22 @@ class WzGiDefaultContext : public WzGiContext
     // Characters drawn since the last reset that no font of their style
     // holds: each was drawn as its font's missing-glyph form (or not at all
     // when the font has none), for the host's report.
-    std::uint64_t missingGlyphCount() const noexcept { return m_missingGlyphs; }
-    void resetMissingGlyphCount() noexcept { m_missingGlyphs = 0; }
+    std::uint64_t missingGlyphCount() const noexcept { return m_missingGlyphs.load(std::memory_order_relaxed); }
+    void resetMissingGlyphCount() noexcept { m_missingGlyphs.store(0, std::memory_order_relaxed); }
 
-    void setDrawingOwnText(bool own) const override { m_ownText = own; }
+    // Marks the calling thread's current text as an own entity's: the mark
+    // belongs to the drawing thread, as regeneration workers share the
+    // context while each draws a text of its own.
+    void setDrawingOwnText(bool own) const override;
 
 private:
-    mutable std::uint64_t m_missingGlyphs = 0;
-    // An own entity's text is being drawn: its glyphs cost no budget.
-    mutable bool m_ownText = false;
+    // Counted by whichever thread draws; a missing glyph is rare.
+    mutable std::atomic<std::uint64_t> m_missingGlyphs{0};
 
-    bool chargeGlyph() const { return m_ownText || chargeDraw(1); }
+    // Whether the calling thread draws an own entity's text in this
+    // context: its glyphs cost no budget.
+    bool drawingOwnText() const noexcept;
+    bool chargeGlyph() const { return drawingOwnText() || chargeDraw(1); }
 
     // The outline font that draws a character a shape font lacks, for a
     // script of its own character set: the face the host names for it (a
@@ -103,9 +111,14 @@ private:
         WzFont* pFont = nullptr;
         WzGiTextStyle style;
     };
-    const Fallback* fallbackFor(WzFont* pLacking, char16_t c) const;
+    // The entry is shared so that it outlives its place in the cache for as
+    // long as the text that asked for it is drawn: another thread may drop
+    // the cache meanwhile.
+    std::shared_ptr<const Fallback> fallbackFor(WzFont* pLacking, char16_t c) const;
     bool asksFallbacks() const;
-    mutable std::map<std::pair<const WzFont*, char16_t>, Fallback> m_fallbacks;
+    // Entered only while more than one thread works.
+    mutable WzMutexAux m_fallbacksLock;
+    mutable std::map<std::pair<const WzFont*, char16_t>, std::shared_ptr<const Fallback>> m_fallbacks;
 
     // Runs `draw` (draw context, end position out, style; answers a status)
     // into a fast extents calculator; the box, or the origin twice when

@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "gi/WzGiTextStyle.h"
 #include "gi/conveyor/WzGiConveyorGeometry.h"
 #include "render/text/WzShxFont.h"
 #include "runtime/errors/WzError.h"
@@ -62,6 +63,8 @@ public:
 // A font read from bytes held by the caller for the font's life (the font
 // copies them).
 WzFontPtr fontFromBytes(const shxtest::Bytes& bytes);
+// A style of height 1 that draws in the given shape font, loaded.
+WzGiTextStyle shapeFontStyle(WzFont* pFont);
 
 // A font of a given kind that holds the listed codes and draws nothing.
 class FakeFont : public WzFont

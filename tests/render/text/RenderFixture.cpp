@@ -29,3 +29,13 @@ WzFontPtr fontFromBytes(const shxtest::Bytes& bytes)
     WzFlatMemStreamPtr pStream = newFlatMemStream(copy.data(), copy.size());
     return loadShxFont(pStream.get());
 }
+
+WzGiTextStyle shapeFontStyle(WzFont* pFont)
+{
+    WzGiTextStyle s;
+    s.set(WzString(u"custom.shx"), WzString(), 1.0, 1.0, 0.0, 1.0, false, false, false, false, false);
+    s.setLoadedFont(WzRxObjectPtr(pFont));
+    s.setFontsLoaded(true);
+    s.setShxFont(true);
+    return s;
+}

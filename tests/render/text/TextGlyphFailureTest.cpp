@@ -16,16 +16,6 @@ using namespace shxtest;
 
 namespace text_glyph_failure_test
 {
-WzGiTextStyle styleOf(WzFont* pFont)
-{
-    WzGiTextStyle s;
-    s.set(WzString(u"custom.shx"), WzString(), 1.0, 1.0, 0.0, 1.0, false, false, false, false, false);
-    s.setLoadedFont(WzRxObjectPtr(pFont));
-    s.setFontsLoaded(true);
-    s.setShxFont(true);
-    return s;
-}
-
 // Every point the sink received, in order (polylines, then arcs, then circles).
 std::vector<WzGePoint3d> pointsOf(const RecordingSink& sink)
 {
@@ -114,7 +104,7 @@ TEST_P(HostileTextTest, TextWhoseGlyphsFailIsDrawnAsFarAsItCanBeAndThenFails)
     const Bytes bytes = k.make();
     WzFontPtr pFont = fontFromBytes(bytes);
     ASSERT_TRUE(pFont);
-    const WzGiTextStyle style = styleOf(pFont.get());
+    const WzGiTextStyle style = shapeFontStyle(pFont.get());
     for (const char16_t* text : {u"AB", u"CAB"})
     {
         RecordingSink sink;
@@ -149,7 +139,7 @@ TEST_P(HostileTextTest, MeasuringTellsTheFailureAndMeasuresWhatTheOtherGlyphsHol
     const Bytes bytes = k.make();
     WzFontPtr pFont = fontFromBytes(bytes);
     ASSERT_TRUE(pFont);
-    const WzGiTextStyle style = styleOf(pFont.get());
+    const WzGiTextStyle style = shapeFontStyle(pFont.get());
     // 'C' is one stroke two units east, in a font six units high.
     const WzGePoint3d origin(0, 0, 0), strokeEnd(2.0 / 6.0, 0, 0);
     struct Row
@@ -192,7 +182,7 @@ TEST_P(HostileTextTest, MeasuringAShapeTellsTheFailureOfItsGlyph)
     const Bytes bytes = k.make();
     WzFontPtr pFont = fontFromBytes(bytes);
     ASSERT_TRUE(pFont);
-    WzGiTextStyle style = styleOf(pFont.get());
+    WzGiTextStyle style = shapeFontStyle(pFont.get());
     style.setShapeFile(true);
     const WzGePoint3d origin(0, 0, 0), strokeEnd(2.0 / 6.0, 0, 0);
     struct Row
@@ -237,7 +227,7 @@ protected:
     // What the text draws at the origin, one unit high.
     std::vector<WzGePoint3d> drawn(WzFont* pFont, const char16_t* text)
     {
-        const WzGiTextStyle style = styleOf(pFont);
+        const WzGiTextStyle style = shapeFontStyle(pFont);
         RecordingSink sink;
         ctx.drawText(&sink, WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), text, -1, false,
                      &style, nullptr);
