@@ -79,8 +79,12 @@ bool WzGsLayerNode::sameTraits(std::uint32_t viewA, std::uint32_t viewB) const
 
 void WzGsLayerNode::refreshTraits(WzGiBaseVectorizer& vectorizer, WzGsViewImpl& view)
 {
+    refreshTraits(vectorizer, view, view.viewportIndexFor(static_cast<WzGsBaseModel*>(model())));
+}
+
+void WzGsLayerNode::refreshTraits(WzGiBaseVectorizer& vectorizer, WzGsViewImpl& view, std::uint32_t v)
+{
     WzMutexGuard guard(m_lock);
-    const std::uint32_t v = view.viewportIndexFor(static_cast<WzGsBaseModel*>(model()));
     if (isReadyFor(v)) return;
     WzGiDrawablePtr pLayer = underlyingDrawable();
     if (!pLayer && !persistentId().isNull())

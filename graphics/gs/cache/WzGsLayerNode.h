@@ -44,6 +44,8 @@ class WzGsLayerNode : public WzGsNode
     bool loadState(WzGsFiler* pFiler, WzGsCacheVectorizer* pContext) override;
     // Takes the layer's traits for the view when its record is not valid.
     void refreshTraits(WzGiBaseVectorizer& vectorizer, WzGsViewImpl& view);
+    // The same, for a caller that knows the view's index in the node's model.
+    void refreshTraits(WzGiBaseVectorizer& vectorizer, WzGsViewImpl& view, std::uint32_t viewIndex);
     // The record of a view index; past the per-view records: 28 "Invalid index".
     const WzGiLayerTraitsData& traitsForView(std::uint32_t viewIndex) const;
     // Colour, lineweight, linetype, plot style (its id only for type 3) and
