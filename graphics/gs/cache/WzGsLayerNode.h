@@ -5,6 +5,7 @@
 // Entity recordings name the layer nodes they used, so that a change of a
 // layer drops only what depends on it.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -67,8 +68,15 @@ class WzGsLayerNode : public WzGsNode
     static bool traitsEqual(const WzGiLayerTraitsData& a, const WzGiLayerTraitsData& b);
 
 private:
-    WzGiLayerTraitsData m_traits;
     std::vector<WzGiLayerTraitsData> m_viewTraits;
     std::map<std::uint32_t, WzGsEntityNode::MetafilePtr> m_empty;
+    // Publishes the shared record once it serves every view.
+    void publishIfShared() noexcept;
+
+    WzGiLayerTraitsData m_traits;
     WzMutexAux m_lock;
+    // The one record is valid and not per view: every view reads it, and
+    // the workers that draw on the layer need not take m_lock to know.
+    // Set (release) after the record is written; read with acquire.
+    std::atomic<bool> m_sharedReady{false};
 };
