@@ -80,6 +80,9 @@ bool WzGsLayerNode::sameTraits(std::uint32_t viewA, std::uint32_t viewB) const
 
 void WzGsLayerNode::refreshTraits(WzGiBaseVectorizer& vectorizer, WzGsViewImpl& view)
 {
+    // Ready for every view: the view's index (a locked look-up under
+    // workers) is not needed.
+    if (m_sharedReady.load(std::memory_order_acquire)) return;
     refreshTraits(vectorizer, view, view.viewportIndexFor(static_cast<WzGsBaseModel*>(model())));
 }
 
