@@ -34,6 +34,7 @@ WzGsLayerNode::~WzGsLayerNode()
 void WzGsLayerNode::invalidate(WzGsContainerNode*, WzGsViewImpl* pView, std::uint32_t)
 {
     if (pView) return;
+    m_sharedReady.store(false, std::memory_order_relaxed);
     m_viewTraits.clear();
     m_flags &= ~kPerView;
     m_traits.m_flags = kNotValid;
@@ -79,9 +80,26 @@ bool WzGsLayerNode::sameTraits(std::uint32_t viewA, std::uint32_t viewB) const
 
 void WzGsLayerNode::refreshTraits(WzGiBaseVectorizer& vectorizer, WzGsViewImpl& view)
 {
+    // Ready for every view: the view's index (a locked look-up under
+    // workers) is not needed.
+    if (m_sharedReady.load(std::memory_order_acquire)) return;
+    refreshTraits(vectorizer, view, view.viewportIndexFor(static_cast<WzGsBaseModel*>(model())));
+}
+
+void WzGsLayerNode::publishIfShared() noexcept
+{
+    if (!isPerView() && lnValid(m_traits)) m_sharedReady.store(true, std::memory_order_release);
+}
+
+void WzGsLayerNode::refreshTraits(WzGiBaseVectorizer& vectorizer, WzGsViewImpl& view, std::uint32_t v)
+{
+    if (m_sharedReady.load(std::memory_order_acquire)) return;
     WzMutexGuard guard(m_lock);
-    const std::uint32_t v = view.viewportIndexFor(static_cast<WzGsBaseModel*>(model()));
-    if (isReadyFor(v)) return;
+    if (isReadyFor(v))
+    {
+        publishIfShared();
+        return;
+    }
     WzGiDrawablePtr pLayer = underlyingDrawable();
     if (!pLayer && !persistentId().isNull())
         if (WzGiContext* pContext = view.userGiContext()) pLayer = pContext->openDrawable(persistentId());
@@ -101,7 +119,11 @@ void WzGsLayerNode::refreshTraits(WzGiBaseVectorizer& vectorizer, WzGsViewImpl& 
         if (v > m_viewTraits.size()) m_viewTraits.resize(v, lnNotValid());
     }
     record(v) = taker.data();
-    if (!pLayer->isPersistent()) return;
+    if (!pLayer->isPersistent())
+    {
+        publishIfShared();
+        return;
+    }
     m_flags &= ~kFrozenInAView;
     std::vector<WzGsViewImpl*> views;
     static_cast<WzGsBaseModel*>(model())->viewsOfModel(views);
@@ -112,6 +134,7 @@ void WzGsLayerNode::refreshTraits(WzGiBaseVectorizer& vectorizer, WzGsViewImpl& 
             m_flags |= kFrozenInAView;
             break;
         }
+    publishIfShared();
 }
 
 WzGsEntityNode::MetafilePtr WzGsLayerNode::emptyMetafile(std::uint32_t aware)

@@ -5,6 +5,7 @@
 // Entity recordings name the layer nodes they used, so that a change of a
 // layer drops only what depends on it.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -44,6 +45,8 @@ class WzGsLayerNode : public WzGsNode
     bool loadState(WzGsFiler* pFiler, WzGsCacheVectorizer* pContext) override;
     // Takes the layer's traits for the view when its record is not valid.
     void refreshTraits(WzGiBaseVectorizer& vectorizer, WzGsViewImpl& view);
+    // The same, for a caller that knows the view's index in the node's model.
+    void refreshTraits(WzGiBaseVectorizer& vectorizer, WzGsViewImpl& view, std::uint32_t viewIndex);
     // The record of a view index; past the per-view records: 28 "Invalid index".
     const WzGiLayerTraitsData& traitsForView(std::uint32_t viewIndex) const;
     // Colour, lineweight, linetype, plot style (its id only for type 3) and
@@ -65,8 +68,15 @@ class WzGsLayerNode : public WzGsNode
     static bool traitsEqual(const WzGiLayerTraitsData& a, const WzGiLayerTraitsData& b);
 
 private:
-    WzGiLayerTraitsData m_traits;
     std::vector<WzGiLayerTraitsData> m_viewTraits;
     std::map<std::uint32_t, WzGsEntityNode::MetafilePtr> m_empty;
+    // Publishes the shared record once it serves every view.
+    void publishIfShared() noexcept;
+
+    WzGiLayerTraitsData m_traits;
     WzMutexAux m_lock;
+    // The one record is valid and not per view: every view reads it, and
+    // the workers that draw on the layer need not take m_lock to know.
+    // Set (release) after the record is written; read with acquire.
+    std::atomic<bool> m_sharedReady{false};
 };

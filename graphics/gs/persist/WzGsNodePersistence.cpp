@@ -222,6 +222,7 @@ bool WzGsLayerNode::loadState(WzGsFiler* pFiler, WzGsCacheVectorizer*)
     std::vector<WzGiLayerTraitsData> viewTraits;
     for (std::uint32_t k = 0; k < n; ++k) viewTraits.push_back(npReadTraits(filer));
     WzMutexGuard guard(m_lock);
+    m_sharedReady.store(false, std::memory_order_relaxed);
     m_traits = traits;
     m_viewTraits = std::move(viewTraits);
     applyBaseState(filed, kPerView | kFrozenInAView);

@@ -196,6 +196,16 @@ void WzGsBaseVectorizer::setView(WzGsViewImpl* pView)
 {
     bindView(pView);
     m_playMode = 0;
+    forgetViewportIndex();
+}
+
+std::uint32_t WzGsBaseVectorizer::viewportIndexOf(const WzGsBaseModel* pModel)
+{
+    const ViewportIndexKey& k = m_viewportIndexKey;
+    if (k.valid && k.pModel == pModel && k.pView == m_pView) return m_viewportIndex;
+    m_viewportIndex = m_pView->viewportIndexFor(pModel);
+    m_viewportIndexKey = ViewportIndexKey{pModel, m_pView, true};
+    return m_viewportIndex;
 }
 
 void WzGsBaseVectorizer::beginViewPass()
@@ -207,6 +217,7 @@ void WzGsBaseVectorizer::beginViewPass()
     m_pCachedLayerNode = nullptr;
     m_cachedLayerId = WzDbObjectId();
     m_passLayerNodes.clear();
+    forgetViewportIndex();
     m_pLayerTraitsRecord = nullptr;
     m_measuredCharges.clear();
     beginViewVectorization();
@@ -234,6 +245,7 @@ void WzGsBaseVectorizer::beginViewPass()
 void WzGsBaseVectorizer::endViewPass()
 {
     m_passRunning = false;
+    forgetViewportIndex();
     endViewVectorization();
     m_timeLimitActive = false;
 }
@@ -424,7 +436,7 @@ void WzGsBaseVectorizer::updateEntry(DrawableHolder& h, bool regenerate)
         auto* pContainer = (!regenerate && pNode && usesNodeExtents() && pNode->isContainer())
                                ? static_cast<WzGsContainerNode*>(pNode)
                                : nullptr;
-        const std::uint32_t viewport = pContainer ? m_pView->viewportIndexFor(pContainer->baseModel()) : 0u;
+        const std::uint32_t viewport = pContainer ? viewportIndexOf(pContainer->baseModel()) : 0u;
         if (pContainer)
         {
             const WzGsContainerNode::VpData* pState = pContainer->getVpData(viewport, false);
@@ -1918,7 +1930,8 @@ WzGsLayerNode* WzGsBaseVectorizer::layerNodeFor(WzDbObjectId layerId)
         }
         m_cachedLayerId = layerId;
     }
-    m_pCachedLayerNode->refreshTraits(*this, *m_pView);
+    m_pCachedLayerNode->refreshTraits(*this, *m_pView,
+                                      viewportIndexOf(static_cast<WzGsBaseModel*>(m_pCachedLayerNode->model())));
     return m_pCachedLayerNode;
 }
 
@@ -1926,7 +1939,7 @@ WzDbObjectId WzGsBaseVectorizer::refreshLayerTraits(WzDbObjectId layerId)
 {
     m_pLayerTraitsRecord = nullptr;
     WzGsLayerNode* pNode = m_pCurrentModel ? layerNodeFor(layerId) : nullptr;
-    const std::uint32_t index = pNode ? m_pView->viewportIndexFor(m_pCurrentModel) : 0u;
+    const std::uint32_t index = pNode ? viewportIndexOf(m_pCurrentModel) : 0u;
     // A node whose layer could not be read answers nothing: the layer
     // itself is asked.
     if (!pNode || !pNode->isReadyFor(index)) return WzGiBaseVectorizerImpl::refreshLayerTraits(layerId);
@@ -1975,7 +1988,7 @@ void WzGsBaseVectorizer::followLayer(WzDbObjectId layerId, bool endOnly)
     {
         // A run ended on a frozen layer stays as its marker.
         auto* pLayer = static_cast<WzGsLayerNode*>(pRun->pLayer);
-        const std::uint32_t index = m_pView->viewportIndexFor(m_pCurrentModel);
+        const std::uint32_t index = viewportIndexOf(m_pCurrentModel);
         if (pLayer->isReadyFor(index) && (pLayer->traitsForView(index).m_flags & WzGiLayerTraitsData::kFrozen))
         {
             m_layerRuns.emplace_back();

@@ -324,6 +324,11 @@ private:
     // Runs fn on each entry the view holds when the pass begins.
     void forEachPassEntry(const std::function<void(DrawableHolder&)>& fn, bool stopOnAbort);
     void updateEntry(DrawableHolder& holder, bool regenerate);
+    // The view's slot in the model, kept for the last (model, view) pair:
+    // asked for each primitive, and under workers the model's id table is
+    // locked. A view's id in a model stays until the view goes.
+    std::uint32_t viewportIndexOf(const WzGsBaseModel* pModel);
+    void forgetViewportIndex() noexcept { m_viewportIndexKey = ViewportIndexKey(); }
     void displayEntry(DrawableHolder& holder, bool withUpdate, class WzGsDisplayContext& context);
     void updateNode(WzGsNode& node);
     // The models' stamps of what lists of the device output depend on.
@@ -374,6 +379,13 @@ private:
         const WzGsBaseModel* pModel;
     };
     std::unordered_map<const void*, PassLayerNode> m_passLayerNodes;
+    struct ViewportIndexKey
+    {
+        const WzGsBaseModel* pModel = nullptr;
+        const WzGsViewImpl* pView = nullptr;
+        bool valid = false;
+    } m_viewportIndexKey;
+    std::uint32_t m_viewportIndex = 0;
     // The record the layer traits are answered from (null: the base's).
     const WzGiLayerTraitsData* m_pLayerTraitsRecord = nullptr;
     std::int32_t m_renderType = 0;

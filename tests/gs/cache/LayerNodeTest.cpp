@@ -3,7 +3,9 @@
 // the layer changes; recordings on a changed layer are made again and
 // still equal drawing the entities directly.
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "database/objectmodel/WzDbStub.h"
@@ -517,5 +519,43 @@ TEST_F(LayerNodeTest, ARecordingNamesTheLayersTheDrawingStateAndTraitsAllow)
         }
     }
     pNode->metafiles().release();
+}
+
+// Workers drawing on one layer at once: one takes its traits, the others
+// see them ready without the node's lock and read the same record; taken
+// again after the layer changed.
+class LayerTraitsThreadSafetyTest : public LayerNodeTest
+{
+};
+
+TEST_F(LayerTraitsThreadSafetyTest, WorkersReadTheRecordOneOfThemTook)
+{
+    constexpr int kThreads = 4;
+    view->addDrawable(block.get(), model.get());
+    frame();
+    WzGsLayerNode* pNode = layerNode(0);
+    ASSERT_NE(pNode, nullptr);
+    const std::uint32_t index = view->viewportIndexFor(model.get());
+    for (const std::uint16_t color : {std::uint16_t(6), std::uint16_t(2)})
+    {
+        SCOPED_TRACE("colour " + std::to_string(color));
+        layers[0]->color = color;
+        pNode->invalidate(nullptr, nullptr, 0);
+        ASSERT_FALSE(pNode->isReadyFor(index));
+        std::vector<int> read(kThreads, -1);
+        std::atomic<int> ready{0};
+        view->beginViewPass();
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                ready.fetch_add(1);
+                while (ready.load() < kThreads) std::this_thread::yield();
+                pNode->refreshTraits(*view, *view, index);
+                read[std::size_t(t)] = pNode->traitsForView(index).m_color.colorIndex();
+            });
+        for (std::thread& th : threads) th.join();
+        view->endViewPass();
+        for (int t = 0; t < kThreads; ++t) EXPECT_EQ(read[std::size_t(t)], color) << "thread " << t;
+    }
 }
 }  // namespace gstest
