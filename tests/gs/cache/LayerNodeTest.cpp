@@ -17,6 +17,7 @@
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "gs/cache/LayerNodeFixture.h"
 #include "gs/support/GsCacheVectorizer.h"
+#include "gs/support/GsCountedThreads.h"
 #include "gs/vectorizer/VectorizerFixture.h"
 #include "support/WzTestSupport.h"
 
@@ -544,6 +545,8 @@ TEST_F(LayerTraitsThreadSafetyTest, WorkersReadTheRecordOneOfThemTook)
         ASSERT_FALSE(pNode->isReadyFor(index));
         std::vector<int> read(kThreads, -1);
         std::atomic<int> ready{0};
+        // As a run counts its workers, so the node's lock is taken.
+        const GsCountedThreads counted;
         view->beginViewPass();
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t)

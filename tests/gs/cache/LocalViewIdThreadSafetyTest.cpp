@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/gs/cache/WzGsBaseModel.h"
+#include "gs/support/GsCountedThreads.h"
 #include "gs/support/GsFixture.h"
 #include "runtime/host/WzMutex.h"
 
@@ -21,12 +22,6 @@ class LocalViewIdThreadSafetyTest : public GsTest
 {
 };
 
-// The runtime's count of threads raised for a scope, as a run raises it.
-struct LvidCountedThreads
-{
-    LvidCountedThreads() { globalThreadCounter().increase(); }
-    ~LvidCountedThreads() { globalThreadCounter().decrease(); }
-};
 }  // namespace
 
 TEST_F(LocalViewIdThreadSafetyTest, ThreadsNumberTheirViewsAtOnce)
@@ -55,7 +50,7 @@ TEST_F(LocalViewIdThreadSafetyTest, ThreadsNumberTheirViewsAtOnce)
         }
     }
     const auto n = views.size();
-    const LvidCountedThreads counted;
+    const gstest::GsCountedThreads counted;
     for (int round = 0; round < kRounds; ++round)
     {
         SCOPED_TRACE("round " + std::to_string(round));

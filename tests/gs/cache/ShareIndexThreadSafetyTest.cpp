@@ -11,21 +11,12 @@
 #include <vector>
 
 #include "graphics/gs/cache/WzGsBaseModel.h"
+#include "gs/support/GsCountedThreads.h"
 #include "gs/vectorizer/BlockOfLinesFixture.h"
 #include "runtime/host/WzMutex.h"
 
 namespace gstest
 {
-namespace
-{
-// The runtime's count of threads raised for a scope, as a run raises it.
-struct SiCountedThreads
-{
-    SiCountedThreads() { globalThreadCounter().increase(); }
-    ~SiCountedThreads() { globalThreadCounter().decrease(); }
-};
-}  // namespace
-
 class ShareIndexThreadSafetyTest : public VectorizerTest
 {
 };
@@ -54,7 +45,7 @@ TEST_F(ShareIndexThreadSafetyTest, LookUpsMeetNotedRecordingsAndRebuilds)
 
     std::atomic<int> strays{0};
     {
-        const SiCountedThreads counted;
+        const gstest::GsCountedThreads counted;
         std::atomic<int> ready{0};
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t)

@@ -24,6 +24,7 @@
 #include "graphics/gs/mt/WzGsMtQueue.h"
 #include "graphics/gs/mt/WzGsMtScheduler.h"
 #include "gs/support/GsCacheVectorizer.h"
+#include "gs/support/GsCountedThreads.h"
 #include "gs/support/GsFixture.h"
 #include "gs/support/GsPassContainer.h"
 #include "gs/support/GsSharedReferences.h"
@@ -38,13 +39,6 @@ namespace
 // workers run.
 class SrbRun : public WzGsMtContext
 {
-};
-
-// The runtime's count of threads raised for a scope, as a run raises it.
-struct SrbCountedThreads
-{
-    SrbCountedThreads() { globalThreadCounter().increase(); }
-    ~SrbCountedThreads() { globalThreadCounter().decrease(); }
 };
 
 using SrbCheck = WzGsSharedRefDefinition::MtCheck;
@@ -121,7 +115,7 @@ protected:
 // as long as the build.
 TEST_F(SharedRefBuildThreadSafetyTest, AWorkerWaitsForTheBuildAnotherRuns)
 {
-    const SrbCountedThreads counted;
+    const gstest::GsCountedThreads counted;
     const WzSmartPtr<WzGsSharedRefDefinition> d = newDefinition();
     std::atomic<bool> building{false};
     std::atomic<bool> ended{false};
@@ -162,7 +156,7 @@ TEST_F(SharedRefBuildThreadSafetyTest, AWorkerWaitsForTheBuildAnotherRuns)
 // ends its build, and the others in turn build what they waited for and end.
 TEST_F(SharedRefBuildThreadSafetyTest, AWaitClosingACycleOfBuildersIsRefused)
 {
-    const SrbCountedThreads counted;
+    const gstest::GsCountedThreads counted;
     for (const std::size_t n : {std::size_t(1), std::size_t(2), std::size_t(3)})
     {
         SCOPED_TRACE(std::to_string(n) + " builders");
@@ -203,7 +197,7 @@ TEST_F(SharedRefBuildThreadSafetyTest, AWaitClosingACycleOfBuildersIsRefused)
 // to the run's workers when the run has a scheduler; this one has none).
 TEST_F(SharedRefBuildThreadSafetyTest, AStateParksOnlyWhileAnotherWorkerBuilds)
 {
-    const SrbCountedThreads counted;
+    const gstest::GsCountedThreads counted;
     const WzSmartPtr<WzGsSharedRefDefinition> d = newDefinition();
     std::atomic<int> stage{0};
     std::atomic<bool> released{false};
@@ -252,7 +246,7 @@ TEST_F(SharedRefBuildThreadSafetyTest, AStateParksOnlyWhileAnotherWorkerBuilds)
 // scope the vectorizer draws again.
 TEST_F(SharedRefBuildThreadSafetyTest, ANodeThatMayBeGivenUpIsParkedInsteadOfWaiting)
 {
-    const SrbCountedThreads counted;
+    const gstest::GsCountedThreads counted;
     const WzSmartPtr<WzGsSharedRefDefinition> d = newDefinition();
     const WzSmartPtr<WzGsSharedRefDefinition> e = newDefinition();
     std::atomic<int> stage{0};
@@ -302,7 +296,7 @@ TEST_F(SharedRefBuildThreadSafetyTest, ANodeThatMayBeGivenUpIsParkedInsteadOfWai
 // "outer", which encloses it, for the workers waiting on that build.
 TEST_F(SharedRefBuildThreadSafetyTest, StatesParkedForOneDefinitionAreQueuedTogetherAndToTheBuildsEnclosingIt)
 {
-    const SrbCountedThreads counted;
+    const gstest::GsCountedThreads counted;
     withPoolAndContext([&](GsTestThreadPool& pool, WzGsUpdateContext& context)
     {
         const WzSmartPtr<WzGsSharedReferenceImpl> outer = gsNewSharedReference(newDefinition());
@@ -361,7 +355,7 @@ TEST_F(SharedRefBuildThreadSafetyTest, StatesParkedForOneDefinitionAreQueuedToge
 // update waits in it).
 TEST_F(SharedRefBuildThreadSafetyTest, StatesOfMoreDefinitionsThanRecipientsAreAllQueued)
 {
-    const SrbCountedThreads counted;
+    const gstest::GsCountedThreads counted;
     withPoolAndContext([&](GsTestThreadPool& pool, WzGsUpdateContext& context)
     {
         std::vector<WzSmartPtr<WzGsSharedReferenceImpl>> references;
@@ -411,7 +405,7 @@ WzGsUpdateStatePtr srbContentState(WzGsUpdateContext& context, WzGsSharedReferen
 // another thread), or never made (the builder's call ends the build).
 TEST_F(SharedRefBuildThreadSafetyTest, EveryEndOfABuildReleasesItsWaiters)
 {
-    const SrbCountedThreads counted;
+    const gstest::GsCountedThreads counted;
     enum class End
     {
         kShareable,
@@ -480,7 +474,7 @@ TEST_F(SharedRefBuildThreadSafetyTest, EveryEndOfABuildReleasesItsWaiters)
 // The level's release ends the build, and a waiting worker then builds.
 TEST_F(SharedRefBuildThreadSafetyTest, ABuildLastsWhileALevelOfItsContentIsHeld)
 {
-    const SrbCountedThreads counted;
+    const gstest::GsCountedThreads counted;
     const WzSmartPtr<WzGsSharedReferenceImpl> reference = gsNewSharedReference(newDefinition());
     WzGsSharedRefDefinition& d = *reference->definition();
     std::atomic<int> stage{0};
