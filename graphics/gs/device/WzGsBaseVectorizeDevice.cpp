@@ -194,6 +194,8 @@ void WzGsBaseVectorizeDevice::clearAllInvalid()
 
 void WzGsBaseVectorizeDevice::recordDrawableError(WzResult code, WzDbObjectId drawableId)
 {
+    // Regeneration workers report the drawables that failed them at once.
+    const WzMutexGuard guard(m_failureLock);
     ++m_lastFailure.drawableErrors;
     if (m_lastFailure.firstDrawableErrors.size() < WzGsUpdateFailure::kKeptDrawableFailures)
         m_lastFailure.firstDrawableErrors.push_back(WzGsUpdateFailure::DrawableFailure{code, drawableId});

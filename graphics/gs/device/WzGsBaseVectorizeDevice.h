@@ -254,7 +254,8 @@ private:
     std::uint32_t m_busy = 0;
     std::vector<WzGsViewImpl*> m_attachedViews;
     std::uint32_t m_parallelDisplayThreads = 0;
-    // Failures recorded by the workers of a parallel display.
+    // Failures recorded by the workers of a parallel display, and the
+    // drawables that failed regeneration workers.
     WzMutex m_failureLock;
 };
 
