@@ -250,6 +250,7 @@ GpPen* CIMGRenderSurface::penFor(std::uint32_t colorRef, float width)
     GpPen* pPen = nullptr;
     if (!check(GdipCreatePen1(argb, width, WzGdipUnitWorld, &pPen)) || !pPen)
         return nullptr;
+    noteMiterLimit(pPen);
     if (m_pens.size() >= kMaxKeptGdipObjects)
     {
         GdipDeletePen(m_pens.front().pPen);
@@ -257,6 +258,13 @@ GpPen* CIMGRenderSurface::penFor(std::uint32_t colorRef, float width)
     }
     m_pens.push_back({argb, width, pPen});
     return pPen;
+}
+
+void CIMGRenderSurface::noteMiterLimit(GpPen* pPen) noexcept
+{
+    // Every pen keeps the library's own limit; an unknown one skips nothing.
+    REAL limit = 0.0f;
+    m_penMiterLimit = GdipGetPenMiterLimit(pPen, &limit) == WzGdipOk && std::isfinite(limit) ? limit : 0.0f;
 }
 
 GpBrush* CIMGRenderSurface::brushFor(std::uint32_t colorRef)
@@ -371,10 +379,66 @@ void CIMGRenderSurface::strokeRun(std::uint32_t colorRef, float width, GpPen*& p
         }
         if (!pPen)
             pPen = penFor(colorRef, width);
-        if (pPen)
+        if (pPen && !runChangesNoPixel(colorRef, width, pPen))
             check(GdipDrawLinesI(m_pGraphics, pPen, m_run.data(), static_cast<int>(m_run.size())));
     }
     m_run.clear();
+}
+
+bool CIMGRenderSurface::runChangesNoPixel(std::uint32_t colorRef, float width, const GpPen* pPen) const noexcept
+{
+    // Opaque and unsmoothed, a stroke sets each pixel it touches to the pen's
+    // colour: over pixels that all hold it already it changes none, whatever
+    // the clip (which only takes pixels away).
+    if (!m_pPixels || alpha != 255 || !(m_penMiterLimit >= 1.0f) || m_run.size() < 2)
+        return false;
+    // The library sets the pixels whose centres (the whole points) its
+    // outline holds, drawn at most the whole width up. The outline keeps
+    // within that many half widths of the points' box: a square cap's
+    // corner 1.5 (over the square root of 2), flat and round caps 1, a
+    // mitred joint by its angle up to the mitre limit (past it, and turning
+    // right back, the joint is bevelled: 1). A repeated point makes no
+    // segment and no joint.
+    double reach = pPen && pPen == m_widePen.pPen && m_widePen.cap == WzGdipLineCapSquare ? 1.5 : 1.0;
+    const double limit = m_penMiterLimit;
+    std::int64_t inX = 0, inY = 0;
+    GpPoint last = m_run.front();
+    std::int32_t minX = last.X, maxX = last.X, minY = last.Y, maxY = last.Y;
+    for (std::size_t i = 1; i < m_run.size(); ++i)
+    {
+        const GpPoint& p = m_run[i];
+        const std::int64_t outX = std::int64_t(p.X) - last.X, outY = std::int64_t(p.Y) - last.Y;
+        if (outX == 0 && outY == 0)
+            continue;
+        minX = std::min(minX, p.X), maxX = std::max(maxX, p.X);
+        minY = std::min(minY, p.Y), maxY = std::max(maxY, p.Y);
+        const std::int64_t dot = inX * outX + inY * outY, cross = inX * outY - inY * outX;
+        if ((inX != 0 || inY != 0) && !(cross == 0 && dot < 0) && reach < limit)
+        {
+            // The mitre over the half width: 1 / cos(turn / 2).
+            const double cosine =
+                double(dot) / std::sqrt(double(inX * inX + inY * inY) * double(outX * outX + outY * outY));
+            reach = std::max(reach, cosine > -1.0 ? std::min(limit, std::sqrt(2.0 / (1.0 + cosine))) : limit);
+        }
+        inX = outX, inY = outY;
+        last = p;
+    }
+    // A sixteenth for the library's rounding of its points and outline.
+    const double halfWidth = std::ceil(std::max(width, 1.0f)) * 0.5;
+    const std::int64_t grow = std::int64_t(halfWidth * reach + 0.0625);
+    const std::int64_t left = std::max<std::int64_t>(minX - grow, 0);
+    const std::int64_t right = std::min<std::int64_t>(std::int64_t(maxX) + grow + 1, m_imageWidth);
+    const std::int64_t top = std::max<std::int64_t>(minY - grow, 0);
+    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t(maxY) + grow + 1, m_imageHeight);
+    const ARGB argb = drawnArgb(colorRef);
+    for (std::int64_t y = top; y < bottom; ++y)
+    {
+        const std::uint32_t* pRow = m_pPixels + std::size_t(y) * std::size_t(m_imageWidth);
+        for (std::int64_t x = left; x < right; ++x)
+            if (pRow[x] != argb)
+                return false;
+    }
+    return true;
 }
 
 bool CIMGRenderSurface::runInsideGuardBand(std::uint32_t count, const WzGePoint3d* pPoints)
@@ -699,6 +763,7 @@ GpPen* CIMGRenderSurface::widePenFor(std::uint32_t colorRef, float width, int ca
         GdipDeletePen(pPen);
         return nullptr;
     }
+    noteMiterLimit(pPen);
     m_widePen = WidePen{argb, width, cap, join, pPen};
     return pPen;
 }

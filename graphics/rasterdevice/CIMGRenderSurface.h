@@ -213,6 +213,11 @@ private:
     // The device points as one run of pixel points (m_run) when each is a
     // number inside the guard band; false (m_run empty) when one is not.
     bool runInsideGuardBand(std::uint32_t count, const WzGePoint3d* pPoints);
+    // Whether the run of pixel points (m_run), drawn with pPen (of the width,
+    // in the colour), provably changes no pixel of the image: every pixel its
+    // outline can reach already holds that colour.
+    bool runChangesNoPixel(std::uint32_t colorRef, float width, const GpPen* pPen) const noexcept;
+    void noteMiterLimit(GpPen* pPen) noexcept;
     GpPen* widePenFor(std::uint32_t colorRef, float width, int cap, int join);
     // One polygon of image coordinates, cut to the guard band, into the path
     // (oriented: turning counter-clockwise in image coordinates).
@@ -251,6 +256,9 @@ private:
         int cap = 0, join = 0;
         GpPen* pPen = nullptr;
     } m_widePen;
+    // The mitre limit of the pens made (the library's default, which no pen
+    // changes); 0 while unknown.
+    float m_penMiterLimit = 0.0f;
     std::vector<GpRegion*> m_savedClips;
     // Whether the clip is the whole image, now and with each saved clip.
     bool m_clipIsWholeImage = true;

@@ -1069,3 +1069,166 @@ TEST_F(RenderSurfaceTest, RandomThinRunsAlongTheAxesAreThePixelsGdiplusDraws)
     EXPECT_GT(painted, 500);
 }
 }  // namespace
+
+namespace
+{
+// A stroke as the tests below give it: whole image points (y down), drawn
+// with the pen table's width (cap < 0) or as a wide polyline.
+struct OwnColourRun
+{
+    const char* name;
+    std::vector<std::pair<int, int>> points;
+    double width;
+    int cap = -1, join = 0;
+};
+
+void drawOwnColourRun(CIMGRenderSurface& s, const OwnColourRun& run, int height)
+{
+    std::vector<WzGePoint3d> p;
+    for (const auto& xy : run.points)
+        p.emplace_back(double(xy.first), double(height - xy.second), 0.0);
+    s.currentColor = colorRef(255, 255, 255);
+    if (run.cap < 0)
+    {
+        CIMGRenderSettings::setPenWidth(1, std::int32_t(run.width));
+        s.gdipDrawPolyline(static_cast<std::uint32_t>(p.size()), p.data());
+    }
+    else
+        s.gdipDrawWidePolyline(static_cast<std::uint32_t>(p.size()), p.data(), run.cap, run.join, run.width);
+}
+
+TEST_F(RenderSurfaceTest, RunsOverPixelsAllOfTheirColourAreNotHandedToGdiplus)
+{
+    // The surface reads one memory and GDI+ draws into another: the drawn
+    // image shows whether the run went to GDI+. Over white it must not; one
+    // black pixel on any side of the reach the pen can have sends it; one
+    // further out does not. grow: that reach in whole pixels.
+    struct Case
+    {
+        OwnColourRun run;
+        int grow;
+    };
+    const Case cases[] = {
+        {{"a thin pen turning right back", {{10, 20}, {20, 20}, {14, 20}}, 1}, 0},
+        {{"a thin pen's right angle, a point repeated", {{10, 10}, {20, 10}, {20, 10}, {20, 18}}, 1}, 0},
+        {{"a thin pen's sharp mitre", {{10, 30}, {20, 32}, {10, 34}}, 1}, 2},
+        {{"a three pixel pen's right angle", {{30, 10}, {40, 14}, {36, 24}}, 3}, 2},
+        {{"square caps four wide", {{30, 30}, {40, 36}}, 4.0, WzGdipLineCapSquare, WzGdipLineJoinRound}, 3},
+        {{"round caps, a width drawn up to three", {{30, 30}, {40, 36}}, 2.5, WzGdipLineCapRound, WzGdipLineJoinBevel},
+         1},
+    };
+    OwnPixelsImage drawn(kWidth, kHeight);
+    ASSERT_NE(drawn.graphics(), nullptr);
+    std::vector<std::uint32_t> read(std::size_t(kWidth) * kHeight);
+    CIMGRenderSurface s;
+    s.attachGraphics(drawn.graphics(), kWidth, kHeight, read.data());
+    s.setBackgroundIndex(0);
+    s.settings().useLineweights = 0;
+    s.currentColorIndex = 1;
+    const std::int32_t savedWidth = CIMGRenderSettings::penWidth(1);
+    for (const Case& c : cases)
+    {
+        int minX = kWidth, maxX = 0, minY = kHeight, maxY = 0;
+        for (const auto& [x, y] : c.run.points)
+            minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+        const int midX = (minX + maxX) / 2, midY = (minY + maxY) / 2;
+        // Whether the run reached GDI+ with read all white but at the pixels.
+        const auto handedOver = [&](std::initializer_list<std::pair<int, int>> black) {
+            std::fill(read.begin(), read.end(), kWhite);
+            for (const auto& [x, y] : black)
+                read[std::size_t(y) * kWidth + std::size_t(x)] = kBlack;
+            std::fill(drawn.pixels(), drawn.pixels() + read.size(), kBlack);
+            drawOwnColourRun(s, c.run, kHeight);
+            return std::any_of(drawn.pixels(), drawn.pixels() + read.size(), [](std::uint32_t p) { return p != kBlack; });
+        };
+        EXPECT_FALSE(handedOver({})) << c.run.name;
+        for (int d : {c.grow, c.grow + 1})
+        {
+            const bool inside = d == c.grow;
+            EXPECT_EQ(handedOver({{minX - d, midY}}), inside) << c.run.name << ", left " << d;
+            EXPECT_EQ(handedOver({{maxX + d, midY}}), inside) << c.run.name << ", right " << d;
+            EXPECT_EQ(handedOver({{midX, minY - d}}), inside) << c.run.name << ", above " << d;
+            EXPECT_EQ(handedOver({{midX, maxY + d}}), inside) << c.run.name << ", below " << d;
+        }
+    }
+    CIMGRenderSettings::setPenWidth(1, savedWidth);
+    s.attachGraphics(nullptr, 0, 0);
+}
+
+TEST_F(RenderSurfaceTest, RandomRunsOverTheirOwnColourLeaveThePixelsGdiplusDraws)
+{
+    // Seeded short runs of whole points (repeated points, sharp turns and
+    // turns right back among them) with thin and wide pens of every cap and
+    // join: each drawn over white but for the pixel it reaches furthest out
+    // of its points' box (a mitre's tip, a cap's corner), on a surface that
+    // may leave a run undrawn and on one where GDI+ draws every run.
+    OwnPixelsImage skipping(kWidth, kHeight), every(kWidth, kHeight);
+    ASSERT_NE(skipping.graphics(), nullptr);
+    ASSERT_NE(every.graphics(), nullptr);
+    CIMGRenderSurface a, b;
+    a.attachGraphics(skipping.graphics(), kWidth, kHeight, skipping.pixels());
+    b.attachGraphics(every.graphics(), kWidth, kHeight);
+    const std::int32_t savedWidth = CIMGRenderSettings::penWidth(1);
+    for (CIMGRenderSurface* s : {&a, &b})
+    {
+        s->setBackgroundIndex(0);
+        s->settings().useLineweights = 0;
+        s->currentColorIndex = 1;
+    }
+    const std::size_t count = std::size_t(kWidth) * kHeight;
+    const double widths[] = {1.0, 2.0, 3.0, 1.5, 2.5, 4.7};
+    // First a mitre whose tip GDI+ draws 12 pixels out of the box, where
+    // its outline reaches 11.98: the margin the reach must be given.
+    std::vector<OwnColourRun> runs{
+        {"a mitre of a width drawn up", {{26, 24}, {31, 23}, {26, 22}}, 4.7, WzGdipLineCapFlat, WzGdipLineJoinMiter}};
+    std::mt19937 random(137);
+    for (int r = 0; r < 240; ++r)
+    {
+        OwnColourRun run{"random", {}, widths[r % 6], r % 6 < 3 && r % 4 != 3 ? -1 : int(random() % 3),
+                         int(random() % 3)};
+        const int n = 2 + int(random() % 5);
+        for (int i = 0; i < n; ++i)
+            run.points.push_back(i > 0 && random() % 4 == 0
+                                     ? run.points.back()
+                                     : std::pair<int, int>{26 + int(random() % 13), 18 + int(random() % 13)});
+        runs.push_back(run);
+    }
+    int tested = 0, differing = 0;
+    for (std::size_t r = 0; r < runs.size(); ++r)
+    {
+        const OwnColourRun& run = runs[r];
+        int minX = kWidth, maxX = 0, minY = kHeight, maxY = 0;
+        for (const auto& [x, y] : run.points)
+            minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+        std::fill(every.pixels(), every.pixels() + count, kBlack);
+        drawOwnColourRun(b, run, kHeight);
+        int far = -1;
+        std::size_t hole = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (every.at(x, y) != kBlack)
+                {
+                    const int out = std::max({minX - x, x - maxX, minY - y, y - maxY});
+                    if (out > far)
+                        far = out, hole = std::size_t(y) * kWidth + std::size_t(x);
+                }
+        if (far < 0)
+            continue;
+        ++tested;
+        for (OwnPixelsImage* image : {&skipping, &every})
+        {
+            std::fill(image->pixels(), image->pixels() + count, kWhite);
+            image->pixels()[hole] = kBlack;
+        }
+        drawOwnColourRun(a, run, kHeight);
+        drawOwnColourRun(b, run, kHeight);
+        differing += !std::equal(skipping.pixels(), skipping.pixels() + count, every.pixels());
+        EXPECT_EQ(skipping.pixels()[hole], kWhite) << "run " << r;
+    }
+    CIMGRenderSettings::setPenWidth(1, savedWidth);
+    a.attachGraphics(nullptr, 0, 0);
+    b.attachGraphics(nullptr, 0, 0);
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(tested, 200);
+}
+}  // namespace
