@@ -33,6 +33,19 @@ constexpr void wzGiIgnoreArguments(const T&...) noexcept
 {
 }
 
+// Asked of the end of a chain through queryProc(kWzGiQueryStrokesInBox,
+// &query): whether polylines without extrusion, every point of them inside
+// the box (the end's coordinates), would change nothing of what the end
+// draws into. Only an end that can tell sets answered, and leavesNoMark when
+// they would not; any other leaves both false.
+struct WzGiStrokesInBoxQuery
+{
+    double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
+    bool answered = false;
+    bool leavesNoMark = false;
+};
+constexpr std::int32_t kWzGiQueryStrokesInBox = 0x53494200;
+
 class WzGiConveyorGeometry
 {
 public:

@@ -425,20 +425,53 @@ bool CIMGRenderSurface::runChangesNoPixel(std::uint32_t colorRef, float width, c
     }
     // A sixteenth for the library's rounding of its points and outline.
     const double halfWidth = std::ceil(std::max(width, 1.0f)) * 0.5;
-    const std::int64_t grow = std::int64_t(halfWidth * reach + 0.0625);
-    const std::int64_t left = std::max<std::int64_t>(minX - grow, 0);
-    const std::int64_t right = std::min<std::int64_t>(std::int64_t(maxX) + grow + 1, m_imageWidth);
-    const std::int64_t top = std::max<std::int64_t>(minY - grow, 0);
-    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t(maxY) + grow + 1, m_imageHeight);
-    const ARGB argb = drawnArgb(colorRef);
-    for (std::int64_t y = top; y < bottom; ++y)
+    return pixelsAllHold(minX, minY, maxX, maxY, std::int64_t(halfWidth * reach + 0.0625), drawnArgb(colorRef));
+}
+
+bool CIMGRenderSurface::pixelsAllHold(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                                      std::int64_t grow, std::uint32_t argb) const noexcept
+{
+    const std::int64_t x0 = std::max<std::int64_t>(left - grow, 0);
+    const std::int64_t x1 = std::min<std::int64_t>(right + grow + 1, m_imageWidth);
+    const std::int64_t y0 = std::max<std::int64_t>(top - grow, 0);
+    const std::int64_t y1 = std::min<std::int64_t>(bottom + grow + 1, m_imageHeight);
+    for (std::int64_t y = y0; y < y1; ++y)
     {
         const std::uint32_t* pRow = m_pPixels + std::size_t(y) * std::size_t(m_imageWidth);
-        for (std::int64_t x = left; x < right; ++x)
+        for (std::int64_t x = x0; x < x1; ++x)
             if (pRow[x] != argb)
                 return false;
     }
     return true;
+}
+
+bool CIMGRenderSurface::polylinesInBoxChangeNoPixel(double minX, double minY, double maxX, double maxY) const noexcept
+{
+    if (!m_pGraphics || !m_pPixels || alpha != 255 || !(m_penMiterLimit >= 1.0f))
+        return false;
+    // The box in image coordinates, a hair wider for the last bits in which
+    // the caller's corners and the points' own products may differ. Inside
+    // the guard band no point is cut, and rounding keeps each point's pixel
+    // inside the rounded box (it rounds the same way everywhere).
+    const double slack = 1e-6;
+    const double left = minX - slack, right = maxX + slack;
+    const double top = m_imageHeight - maxY - slack, bottom = m_imageHeight - minY + slack;
+    const ImgGuardRect guard = imgGuardRect(m_imageWidth, m_imageHeight);
+    if (!(left >= guard.minX && right <= guard.maxX && top >= guard.minY && bottom <= guard.maxY && left <= right &&
+          top <= bottom))
+        return false;
+    const std::int32_t x0 = hvRoundDevice(left), x1 = hvRoundDevice(right);
+    const std::int32_t y0 = hvRoundDevice(top), y1 = hvRoundDevice(bottom);
+    // Pixel points in one row or one column make only straight runs there,
+    // whose joints turn right back at most (bevelled): the pen reaches half
+    // its width (drawn up to the whole width) across them, a flat cap no
+    // further along, a pen's square dot as far. Anything else may turn as
+    // sharply as the mitre limit lets it, which this does not bound.
+    if (x0 != x1 && y0 != y1)
+        return false;
+    const float width = linePenWidth(false);
+    const double halfWidth = std::ceil(std::max(width, 1.0f)) * 0.5;
+    return pixelsAllHold(x0, y0, x1, y1, std::int64_t(halfWidth + 0.0625), drawnArgb(lineColor()));
 }
 
 bool CIMGRenderSurface::runInsideGuardBand(std::uint32_t count, const WzGePoint3d* pPoints)

@@ -76,6 +76,13 @@ public:
     // pictures of a transparent entity are blended with what lies under them.
     std::uint8_t alpha = 255;
 
+    // Whether thin polylines in the line colour (gdipDrawPolyline), every
+    // point of them inside the device box, provably change no pixel: every
+    // pixel they can reach already holds their colour. False when that
+    // cannot be told (no image memory, a blended colour, a box too big to
+    // bound their joints).
+    bool polylinesInBoxChangeNoPixel(double minX, double minY, double maxX, double maxY) const noexcept;
+
     // --- drawing ----------------------------------------------------------------
     void gdipDrawPolyline(std::uint32_t count, const WzGePoint3d* pPoints);
     void gdipDrawClosedPolyline(std::uint32_t count, const WzGePoint3d* pPoints);
@@ -217,6 +224,10 @@ private:
     // in the colour), provably changes no pixel of the image: every pixel its
     // outline can reach already holds that colour.
     bool runChangesNoPixel(std::uint32_t colorRef, float width, const GpPen* pPen) const noexcept;
+    // Whether the image pixels [left, right] x [top, bottom], grown by grow
+    // and cut to the image, all hold argb.
+    bool pixelsAllHold(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                       std::int64_t grow, std::uint32_t argb) const noexcept;
     void noteMiterLimit(GpPen* pPen) noexcept;
     GpPen* widePenFor(std::uint32_t colorRef, float width, int cap, int join);
     // One polygon of image coordinates, cut to the guard band, into the path

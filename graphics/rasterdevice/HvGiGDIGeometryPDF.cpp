@@ -995,6 +995,18 @@ void HvGiGDIGeometryPDF::polylineOut(std::uint32_t count, const WzGePoint3d* pPo
     swallowErrors([&] { m_pRenderContext->gdipDrawPolyline(count, pPoints); });
 }
 
+std::int32_t HvGiGDIGeometryPDF::queryProc(std::int32_t query, void* pResult)
+{
+    if (query != kWzGiQueryStrokesInBox || !pResult)
+        return WzGiGeometrySimplifier::queryProc(query, pResult);
+    // Polylines without extrusion go straight to the surface's thin lines.
+    auto& box = *static_cast<WzGiStrokesInBoxQuery*>(pResult);
+    box.answered = m_pRenderContext != nullptr;
+    box.leavesNoMark =
+        m_pRenderContext && m_pRenderContext->polylinesInBoxChangeNoPixel(box.minX, box.minY, box.maxX, box.maxY);
+    return 0;
+}
+
 void HvGiGDIGeometryPDF::polygonOut(std::uint32_t count, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal)
 {
     if (!m_pRenderContext)

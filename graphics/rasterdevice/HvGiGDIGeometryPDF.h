@@ -131,6 +131,8 @@ public:
                          const std::int32_t* pFaceList, const std::uint8_t* pPointKinds,
                          const WzGiFaceData* pFaceData = nullptr) override;
     void polylineOut(std::uint32_t count, const WzGePoint3d* pPoints) override;
+    // Answers kWzGiQueryStrokesInBox from the image drawn into.
+    std::int32_t queryProc(std::int32_t query, void* pResult) override;
     void polygonOut(std::uint32_t count, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal = nullptr) override;
     void shellFacesOut(std::int32_t faceListSize, const std::int32_t* pFaceList, const WzGiEdgeData* pEdgeData,
                        const WzGiFaceData* pFaceData) override;

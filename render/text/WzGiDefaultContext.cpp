@@ -1,5 +1,6 @@
 #include "render/text/WzGiDefaultContext.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "gi/WzGiTextExtentsCache.h"
 #include "gi/WzGiTextStyle.h"
 #include "gi/WzGiWorldDraw.h"
+#include "gi/conveyor/WzGiConveyorGeometry.h"
 #include "gi/conveyor/WzGiXform.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "render/text/WzFontTable.h"
@@ -127,6 +129,45 @@ void translateBy(WzGeMatrix3d& q, double x, double y)
         out[3] = a0 * x + a1 * y + a2 * 0.0 + a3 * 1.0;
     }
 }
+
+// Leaves a glyph's strokes out when the destination answers that strokes in
+// the glyph's box, placed by the glyph's matrix, would change nothing there.
+// A destination that cannot tell is not asked again for the text.
+class DestinationStrokeFilter final : public WzShxStrokeFilter
+{
+public:
+    explicit DestinationStrokeFilter(WzGiConveyorGeometry* pDestination) : m_pDestination(pDestination) {}
+    const WzGeMatrix3d* pPlacement = nullptr;
+
+    bool leavesOut(const WzGePoint2d& lo, const WzGePoint2d& hi) override
+    {
+        if (!m_asking || !pPlacement) return false;
+        const auto& e = pPlacement->entry;
+        // Only an affine placement maps the box's corners around its points.
+        if (e[3][0] != 0.0 || e[3][1] != 0.0 || e[3][2] != 0.0 || e[3][3] != 1.0) return false;
+        WzGiStrokesInBoxQuery query;
+        bool first = true;
+        for (const double x : {lo.x, hi.x})
+            for (const double y : {lo.y, hi.y})
+            {
+                const double px = e[0][0] * x + e[0][1] * y + e[0][3];
+                const double py = e[1][0] * x + e[1][1] * y + e[1][3];
+                if (!std::isfinite(px) || !std::isfinite(py)) return false;
+                query.minX = first ? px : std::min(query.minX, px);
+                query.maxX = first ? px : std::max(query.maxX, px);
+                query.minY = first ? py : std::min(query.minY, py);
+                query.maxY = first ? py : std::max(query.maxY, py);
+                first = false;
+            }
+        m_pDestination->queryProc(kWzGiQueryStrokesInBox, &query);
+        m_asking = query.answered;
+        return query.leavesNoMark;
+    }
+
+private:
+    WzGiConveyorGeometry* m_pDestination;
+    bool m_asking = true;
+};
 
 // The shape-font view of the font a glyph uses, asked once for each font a
 // text changes to rather than once for each glyph (a font's kind does not
@@ -527,6 +568,10 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
         return;
     }
     ShapeFontOf shapeFontOf;
+    // Strokes the destination would draw over pixels of their own colour
+    // alone need not be made (no extrusion widens them).
+    DestinationStrokeFilter strokeFilter(pDestination);
+    WzShxStrokeFilter* pStrokeFilter = pExtrusion ? nullptr : &strokeFilter;
     place.run(it, props, [&](WzFont* pUse, SequenceHandle* pHandle, const WzGeMatrix3d& m, char16_t c, char16_t partner) {
         // Every glyph of a copy costs the image's work budget: a text of a
         // million characters in a block inserted a million times stops where
@@ -559,7 +604,10 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
         if (partner)
             result = pUse->emitSurrogatePair(c, partner, adv, &target, props);
         else if (auto* pShx = shapeFontOf(pUse))
-            result = pShx->emitGlyphSeq(c, adv, &target, props, pHandle);
+        {
+            strokeFilter.pPlacement = &m;
+            result = pShx->emitGlyphSeq(c, adv, &target, props, pHandle, pStrokeFilter);
+        }
         else
             result = pUse->emitGlyph(c, adv, &target, props);
         // A shape font's missing glyph draws its missing-glyph shape; an

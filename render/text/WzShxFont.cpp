@@ -985,10 +985,31 @@ WzResult WzShxFont::withGlyph(char16_t ch, WzGeVector2d& advance, const WzGlyphD
 }
 
 WzResult WzShxFont::emitGlyphImpl(char16_t ch, WzGeVector2d& advance, WzGiConveyorGeometry* pSink,
-                                  const WzGlyphDrawOptions& options, SequenceHandle* pHandle)
+                                  const WzGlyphDrawOptions& options, SequenceHandle* pHandle,
+                                  WzShxStrokeFilter* pFilter)
 {
     return withGlyph(ch, advance, options, false, pHandle, [&](const ShxGlyph& glyph) {
         if (!pSink) return;
+        constexpr std::uint16_t kDecorations =
+            WzGlyphDrawOptions::kUnderline | WzGlyphDrawOptions::kOverline | WzGlyphDrawOptions::kStrikethrough;
+        if (pFilter && !glyph.polylines.points.empty() && glyph.arcs.empty() && glyph.circles.empty() &&
+            !(options.flags & kDecorations))
+        {
+            if (!glyph.strokesBoxKept)
+            {
+                const WzGePoint3d& first = glyph.polylines.points.front();
+                glyph.strokesMin = glyph.strokesMax = WzGePoint2d(first.x, first.y);
+                for (const WzGePoint3d& p : glyph.polylines.points)
+                {
+                    glyph.strokesMin.x = std::min(glyph.strokesMin.x, p.x);
+                    glyph.strokesMin.y = std::min(glyph.strokesMin.y, p.y);
+                    glyph.strokesMax.x = std::max(glyph.strokesMax.x, p.x);
+                    glyph.strokesMax.y = std::max(glyph.strokesMax.y, p.y);
+                }
+                glyph.strokesBoxKept = true;
+            }
+            if (pFilter->leavesOut(glyph.strokesMin, glyph.strokesMax)) return;
+        }
         const WzGeVector3d normal(0.0, 0.0, 1.0);
         std::size_t first = 0;
         for (const std::int32_t n : glyph.polylines.counts)
@@ -1078,9 +1099,10 @@ WzResult WzShxFont::emitGlyphInContext(char16_t ch, WzGeVector2d& advance, WzGiC
 }
 
 WzResult WzShxFont::emitGlyphSeq(char16_t ch, WzGeVector2d& advance, WzGiConveyorGeometry* pSink,
-                                 const WzGlyphDrawOptions& options, SequenceHandle* pHandle)
+                                 const WzGlyphDrawOptions& options, SequenceHandle* pHandle,
+                                 WzShxStrokeFilter* pFilter)
 {
-    return emitGlyphImpl(ch, advance, pSink, options, pHandle);
+    return emitGlyphImpl(ch, advance, pSink, options, pHandle, pFilter);
 }
 
 WzResult WzShxFont::emitGlyphInContextSeq(char16_t ch, WzGeVector2d& advance, WzGiCommonDraw* pDraw,

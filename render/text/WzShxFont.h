@@ -37,6 +37,9 @@ struct ShxGlyph
     // on first use (every text measured in the font asks it again).
     mutable WzGeExtents3d extentsBox;
     mutable bool extentsBoxKept = false;
+    // The box of the polylines' points, made on first use.
+    mutable WzGePoint2d strokesMin, strokesMax;
+    mutable bool strokesBoxKept = false;
 
     void clearGeometry()
     {
@@ -44,6 +47,7 @@ struct ShxGlyph
         arcs.clear();
         circles.clear();
         extentsBoxKept = false;
+        strokesBoxKept = false;
     }
 };
 
@@ -80,6 +84,18 @@ class SequenceHandle : public WzRxObject
 using SequenceHandlePtr = WzSmartPtr<SequenceHandle>;
 SequenceHandlePtr newSequenceHandle();
 
+// Asked before a glyph made of polylines alone is drawn: whether strokes
+// every point of which lies in the box (the glyph's own frame) can be left
+// undrawn, as changing nothing.
+class WzShxStrokeFilter
+{
+public:
+    virtual bool leavesOut(const WzGePoint2d& lo, const WzGePoint2d& hi) = 0;
+
+protected:
+    ~WzShxStrokeFilter() = default;
+};
+
 class WzShxFont : public WzFont
 {
     WZ_RX_DECLARE_MEMBERS(WzShxFont)
@@ -102,8 +118,11 @@ class WzShxFont : public WzFont
                        const WzGlyphDrawOptions& options) override;
     WzResult emitGlyphInContext(char16_t ch, WzGeVector2d& advance, WzGiCommonDraw* pDraw,
                                 const WzGlyphDrawOptions& options) override;
+    // pFilter, when given, may leave the glyph's strokes out (the advance
+    // and the answer stay the glyph's).
     WzResult emitGlyphSeq(char16_t ch, WzGeVector2d& advance, WzGiConveyorGeometry* pSink,
-                          const WzGlyphDrawOptions& options, SequenceHandle* pHandle);
+                          const WzGlyphDrawOptions& options, SequenceHandle* pHandle,
+                          WzShxStrokeFilter* pFilter = nullptr);
     WzResult emitGlyphInContextSeq(char16_t ch, WzGeVector2d& advance, WzGiCommonDraw* pDraw,
                                    const WzGlyphDrawOptions& options, SequenceHandle* pHandle);
 
@@ -182,7 +201,8 @@ protected:
     WzResult withGlyph(char16_t ch, WzGeVector2d& advance, const WzGlyphDrawOptions& options, bool forExtents,
                        SequenceHandle* pHandle, Use&& use);
     WzResult emitGlyphImpl(char16_t ch, WzGeVector2d& advance, WzGiConveyorGeometry* pSink,
-                           const WzGlyphDrawOptions& options, SequenceHandle* pHandle);
+                           const WzGlyphDrawOptions& options, SequenceHandle* pHandle,
+                           WzShxStrokeFilter* pFilter = nullptr);
     WzResult emitGlyphInContextImpl(char16_t ch, WzGeVector2d& advance, WzGiCommonDraw* pDraw,
                                     const WzGlyphDrawOptions& options, SequenceHandle* pHandle);
 

@@ -1232,3 +1232,125 @@ TEST_F(RenderSurfaceTest, RandomRunsOverTheirOwnColourLeaveThePixelsGdiplusDraws
     EXPECT_GT(tested, 200);
 }
 }  // namespace
+
+namespace
+{
+TEST_F(RenderSurfaceTest, PolylinesInABoxOfOneRowOrColumnOverTheirColourAreToldToChangeNoPixel)
+{
+    // Device boxes (y up) over a white image with at most one black pixel
+    // (image coordinates), with the pen table's width: what the surface
+    // answers about any thin polyline inside the box.
+    struct Case
+    {
+        const char* name;
+        double minX, minY, maxX, maxY;
+        int penWidth;
+        int blackX, blackY;  // -1: none
+        bool leavesNoMark;
+    };
+    // Device y 30.1 to 30.3 rounds to image row 18 alone; x 10.2 to 20.7
+    // to columns 10 to 21.
+    const Case cases[] = {
+        {"one row over white", 10.2, 30.1, 20.7, 30.3, 1, -1, -1, true},
+        {"one row, its last pixel black", 10.2, 30.1, 20.7, 30.3, 1, 21, 18, false},
+        {"one row, its first pixel black", 10.2, 30.1, 20.7, 30.3, 1, 10, 18, false},
+        {"one row, the pixel past its end black", 10.2, 30.1, 20.7, 30.3, 1, 22, 18, true},
+        {"one row, the row above black", 10.2, 30.1, 20.7, 30.3, 1, 15, 17, true},
+        {"a pen of three reaches the row above", 10.2, 30.1, 20.7, 30.3, 3, 15, 17, false},
+        {"a pen of three, two rows above", 10.2, 30.1, 20.7, 30.3, 3, 15, 16, true},
+        {"one column over white", 15.1, 10.0, 15.3, 30.0, 1, -1, -1, true},
+        {"one column, a pixel of it black", 15.1, 10.0, 15.3, 30.0, 1, 15, 25, false},
+        {"two rows and many columns", 10.2, 30.4, 20.7, 30.6, 1, -1, -1, false},
+        {"outside the image", -90.0, 30.1, -80.0, 30.3, 1, -1, -1, true},
+        {"past the guard band", -900.0, 30.1, -800.0, 30.3, 1, -1, -1, false},
+        {"not a number", std::nan(""), 30.1, 20.7, 30.3, 1, -1, -1, false},
+    };
+    OwnPixelsSurface own(kWidth, kHeight);
+    ASSERT_NE(own.own.graphics(), nullptr);
+    own.surface.settings().useLineweights = 0;
+    own.surface.currentColorIndex = 1;
+    own.surface.currentColor = colorRef(255, 255, 255);
+    const std::int32_t savedWidth = CIMGRenderSettings::penWidth(1);
+    // The surface knows its pens' mitre limit once it has made one.
+    const auto first = pts({{2.0, 2.0}, {5.0, 7.0}});
+    own.surface.gdipDrawPolyline(2, first.data());
+    std::uint32_t* pPixels = own.own.pixels();
+    const std::size_t count = std::size_t(kWidth) * kHeight;
+    for (const Case& c : cases)
+    {
+        std::fill(pPixels, pPixels + count, kWhite);
+        if (c.blackX >= 0) pPixels[std::size_t(c.blackY) * kWidth + std::size_t(c.blackX)] = kBlack;
+        CIMGRenderSettings::setPenWidth(1, c.penWidth);
+        EXPECT_EQ(own.surface.polylinesInBoxChangeNoPixel(c.minX, c.minY, c.maxX, c.maxY), c.leavesNoMark) << c.name;
+    }
+    // Blended, a stroke changes the pixels under it whatever they hold.
+    std::fill(pPixels, pPixels + count, kWhite);
+    CIMGRenderSettings::setPenWidth(1, 1);
+    own.surface.alpha = 200;
+    EXPECT_FALSE(own.surface.polylinesInBoxChangeNoPixel(10.2, 30.1, 20.7, 30.3));
+    own.surface.alpha = 255;
+    CIMGRenderSettings::setPenWidth(1, savedWidth);
+}
+
+TEST_F(RenderSurfaceTest, RandomPolylinesInABoxToldToChangeNoPixelLeaveEveryPixel)
+{
+    // Seeded boxes of one row or one column of pixels, a black pixel beside
+    // or inside each, and seeded polylines inside them drawn whenever the
+    // surface answers that they change nothing: GDI+ (drawing every one
+    // through a surface that does not know the memory) must leave the image
+    // as it was. Pens one to four pixels wide.
+    OwnPixelsSurface own(kWidth, kHeight);
+    ASSERT_NE(own.own.graphics(), nullptr);
+    CIMGRenderSurface every;
+    every.attachGraphics(own.own.graphics(), kWidth, kHeight);
+    for (CIMGRenderSurface* s : {&own.surface, &every})
+    {
+        s->setBackgroundIndex(0);
+        s->settings().useLineweights = 0;
+        s->currentColorIndex = 1;
+        s->currentColor = colorRef(255, 255, 255);
+    }
+    const std::int32_t savedWidth = CIMGRenderSettings::penWidth(1);
+    const auto first = pts({{2.0, 2.0}, {5.0, 7.0}});
+    own.surface.gdipDrawPolyline(2, first.data());
+    std::uint32_t* pPixels = own.own.pixels();
+    const std::size_t count = std::size_t(kWidth) * kHeight;
+    std::vector<std::uint32_t> before(count);
+    std::mt19937 random(1370);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int told = 0, checked = 0;
+    for (int r = 0; r < 300; ++r)
+    {
+        const int width = 1 + r % 4;
+        CIMGRenderSettings::setPenWidth(1, width);
+        // A box under a pixel across (or along) and up to 14 pixels along.
+        const bool row = r % 2 == 0;
+        const double at = 16.0 + 16.0 * unit(random), from = 16.0 + 16.0 * unit(random);
+        const double across = 0.95 * unit(random), along = 14.0 * unit(random);
+        double minX = row ? from : at, maxX = row ? from + along : at + across;
+        double minY = row ? at : from, maxY = row ? at + across : from + along;
+        std::fill(pPixels, pPixels + count, kWhite);
+        const int holeX = int(std::lround(minX)) - 3 + int(random() % std::uint32_t(int(maxX - minX) + 7));
+        const int holeY = kHeight - int(std::lround(maxY)) - 3 + int(random() % std::uint32_t(int(maxY - minY) + 7));
+        pPixels[std::size_t(std::clamp(holeY, 0, kHeight - 1)) * kWidth + std::size_t(std::clamp(holeX, 0, kWidth - 1))] =
+            kBlack;
+        if (!own.surface.polylinesInBoxChangeNoPixel(minX, minY, maxX, maxY)) continue;
+        ++told;
+        std::copy(pPixels, pPixels + count, before.begin());
+        for (int k = 0; k < 4; ++k)
+        {
+            std::vector<WzGePoint3d> p;
+            const int n = 1 + int(random() % 6);
+            for (int i = 0; i < n; ++i)
+                p.emplace_back(minX + (maxX - minX) * unit(random), minY + (maxY - minY) * unit(random), 0.0);
+            every.gdipDrawPolyline(static_cast<std::uint32_t>(p.size()), p.data());
+        }
+        checked += std::equal(before.begin(), before.end(), pPixels);
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), pPixels)) << "box " << r;
+    }
+    CIMGRenderSettings::setPenWidth(1, savedWidth);
+    every.attachGraphics(nullptr, 0, 0);
+    EXPECT_GT(told, 60);
+    EXPECT_EQ(checked, told);
+}
+}  // namespace

@@ -104,3 +104,74 @@ TEST_F(DrawingTextTest, TextOfTheSharedDrawingsDrawsAndMeasures)
     }
     EXPECT_GE(texts, 10);
 }
+
+namespace
+{
+// Records strokes and the boxes it is asked about, answering as told.
+class AskedSink : public RecordingSink
+{
+public:
+    bool answers = true;
+    bool leaves = false;
+    int asked = 0;
+    int outside = 0;
+    WzGiStrokesInBoxQuery last;
+    std::int32_t queryProc(std::int32_t query, void* pResult) override
+    {
+        if (query != kWzGiQueryStrokesInBox) return 0;
+        ++asked;
+        auto& q = *static_cast<WzGiStrokesInBoxQuery*>(pResult);
+        last = q;
+        q.answered = answers;
+        q.leavesNoMark = leaves;
+        return 0;
+    }
+    void polylineProc(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d* pNormal, const WzGeVector3d* pExtrusion,
+                      std::int64_t marker) override
+    {
+        RecordingSink::polylineProc(n, p, pNormal, pExtrusion, marker);
+        for (std::uint32_t i = 0; i < n && asked > 0; ++i)
+            outside += !(p[i].x >= last.minX - 1e-9 && p[i].x <= last.maxX + 1e-9 && p[i].y >= last.minY - 1e-9 &&
+                         p[i].y <= last.maxY + 1e-9);
+    }
+};
+}  // namespace
+
+TEST_F(DrawingTextTest, EachGlyphAskedOfTheDestinationLiesInTheBoxItIsAskedAbout)
+{
+    // A turned, slanted and unevenly scaled placement: every stroke of a
+    // glyph lies in the box the destination was last asked about; told they
+    // change nothing, no stroke is made; a destination that cannot tell is
+    // asked once a text, and one of an extruded text not at all.
+    WzStaticRxObject<WzGiDefaultContext> ctx;
+    WzGiTextStyle style;
+    style.set(WzString(u"txt.shx"), WzString(), 1.0, 1.0, 0.0, 1.0, false, false, false, false, false);
+    const WzGePoint3d at(3.25, -1.5, 0.0);
+    const WzGeVector3d u(2.3, 1.1, 0.0), v(-0.4, 1.9, 0.0);
+    const char16_t* text = u"cell 12/34 AWxz";
+    AskedSink drawn;
+    drawn.answers = true;
+    ctx.drawText(&drawn, at, u, v, text, -1, false, &style, nullptr);
+    EXPECT_GT(drawn.asked, 8);
+    EXPECT_GT(drawn.polylines.size(), 8u);
+    EXPECT_EQ(drawn.outside, 0);
+
+    AskedSink left;
+    left.leaves = true;
+    ctx.drawText(&left, at, u, v, text, -1, false, &style, nullptr);
+    EXPECT_EQ(left.asked, drawn.asked);
+    EXPECT_TRUE(left.polylines.empty());
+
+    AskedSink unknowing;
+    unknowing.answers = false;
+    ctx.drawText(&unknowing, at, u, v, text, -1, false, &style, nullptr);
+    EXPECT_EQ(unknowing.asked, 1);
+    EXPECT_EQ(unknowing.polylines.size(), drawn.polylines.size());
+
+    AskedSink extruded;
+    extruded.leaves = true;
+    const WzGeVector3d extrusion(0.0, 0.0, 2.0);
+    ctx.drawText(&extruded, at, u, v, text, -1, false, &style, &extrusion);
+    EXPECT_EQ(extruded.asked, 0);
+    EXPECT_EQ(extruded.polylines.size(), drawn.polylines.size());
+}

@@ -540,3 +540,59 @@ TEST_F(ShxFontTest, TheSharedTestShapeFileMatchesItsSource)
     EXPECT_LT(pGlyph->minPoint.x, pGlyph->maxPoint.x);
     EXPECT_EQ(pShx->getGlyph(1, options, false, nullptr, status), pGlyph);
 }
+
+TEST_F(ShxFontTest, AStrokeFilterSeesThePolylinesBoxAndMayLeaveOutOnlyPlainPolylineGlyphs)
+{
+    // A filter that records the boxes it is asked about and answers as told.
+    struct Filter final : WzShxStrokeFilter
+    {
+        bool answer = true;
+        std::vector<std::pair<WzGePoint2d, WzGePoint2d>> asked;
+        bool leavesOut(const WzGePoint2d& lo, const WzGePoint2d& hi) override
+        {
+            asked.emplace_back(lo, hi);
+            return answer;
+        }
+    };
+    const auto emit = [](WzShxFont* pFont, Filter& filter, std::uint16_t flags) {
+        Drawn d;
+        WzGlyphDrawOptions options;
+        options.flags = flags;
+        d.result = pFont->emitGlyphSeq(65, d.advance, &d.sink, options, nullptr, &filter);
+        return d;
+    };
+    // Pen up one north, then (0, 1) to (0, 4) to (3, 4), pen up back east.
+    WzShxFontPtr pLines = tableFont({2, 0x14, 1, 0x34, 0x30, 2, 0x20});
+    ASSERT_TRUE(pLines);
+    Filter leave;
+    Drawn d = emit(pLines.get(), leave, 0);
+    EXPECT_EQ(d.result, eOk);
+    EXPECT_TRUE(d.sink.polylines.empty());
+    EXPECT_NEAR(d.advance.x, 5.0, 1e-9);
+    EXPECT_NEAR(d.advance.y, 4.0, 1e-9);
+    ASSERT_EQ(leave.asked.size(), 1u);
+    // The box of the drawn points alone, not of the pen-up moves.
+    EXPECT_EQ(leave.asked[0].first.x, 0.0);
+    EXPECT_EQ(leave.asked[0].first.y, 1.0);
+    EXPECT_EQ(leave.asked[0].second.x, 3.0);
+    EXPECT_EQ(leave.asked[0].second.y, 4.0);
+
+    Filter keep;
+    keep.answer = false;
+    d = emit(pLines.get(), keep, 0);
+    EXPECT_EQ(keep.asked.size(), 1u);
+    ASSERT_EQ(d.sink.polylines.size(), 1u);
+    expectPoints(d.sink.polylines[0].points, {{0, 1}, {0, 4}, {3, 4}});
+
+    // Decoration lines reach past the box, and an arc's box is not the
+    // points': those glyphs are drawn without asking.
+    Filter unasked;
+    d = emit(pLines.get(), unasked, WzGlyphDrawOptions::kUnderline);
+    EXPECT_TRUE(unasked.asked.empty());
+    EXPECT_EQ(d.sink.polylines.size(), 2u);
+    WzShxFontPtr pArc = tableFont({2, 0x20, 1, 10, 2, 0xC4, 0x10});
+    ASSERT_TRUE(pArc);
+    d = emit(pArc.get(), unasked, 0);
+    EXPECT_TRUE(unasked.asked.empty());
+    EXPECT_EQ(d.sink.arcs.size(), 1u);
+}
