@@ -519,6 +519,33 @@ struct OwnPixelsSurface
     CIMGRenderSurface surface;
 };
 
+// Two images of their own memory, set up alike: one drawn by a surface that
+// knows the memory (and may write pixels itself or leave strokes undrawn),
+// the other by one that does not, where GDI+ draws everything.
+struct MemoryAndGdiplusSurfaces
+{
+    MemoryAndGdiplusSurfaces(int width, int height) : direct(width, height), filled(width, height)
+    {
+        toMemory.attachGraphics(direct.graphics(), width, height, direct.pixels());
+        throughGdiplus.attachGraphics(filled.graphics(), width, height);
+        for (CIMGRenderSurface* s : {&toMemory, &throughGdiplus})
+        {
+            s->setBackgroundIndex(0);
+            s->settings().useLineweights = 0;
+            s->currentColorIndex = 1;
+        }
+    }
+    ~MemoryAndGdiplusSurfaces() { detach(); }
+    bool ok() const { return direct.graphics() && filled.graphics(); }
+    void detach()
+    {
+        toMemory.attachGraphics(nullptr, 0, 0);
+        throughGdiplus.attachGraphics(nullptr, 0, 0);
+    }
+    OwnPixelsImage direct, filled;
+    CIMGRenderSurface toMemory, throughGdiplus;
+};
+
 // The same drawing through a surface of its own memory and through the
 // fixture's, without line weights, with the first pen's width put back after.
 template <class Draw>
@@ -634,18 +661,13 @@ TEST(RenderSurfaceClipTest, DotsUnderAClipAroundTheWholeImageOrShortOfItAreThePi
     for (const ClipCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        OwnPixelsImage direct(kW, kH), filled(kW, kH);
-        ASSERT_NE(direct.graphics(), nullptr);
-        ASSERT_NE(filled.graphics(), nullptr);
-        CIMGRenderSurface toMemory, throughGdiplus;
-        toMemory.attachGraphics(direct.graphics(), kW, kH, direct.pixels());
-        throughGdiplus.attachGraphics(filled.graphics(), kW, kH);
+        MemoryAndGdiplusSurfaces both(kW, kH);
+        ASSERT_TRUE(both.ok());
+        const OwnPixelsImage& direct = both.direct;
+        const OwnPixelsImage& filled = both.filled;
         const std::int32_t count[] = {std::int32_t(c.clip.size())};
-        for (CIMGRenderSurface* s : {&toMemory, &throughGdiplus})
+        for (CIMGRenderSurface* s : {&both.toMemory, &both.throughGdiplus})
         {
-            s->setBackgroundIndex(0);
-            s->settings().useLineweights = 0;
-            s->currentColorIndex = 1;
             s->currentColor = colorRef(255, 255, 0);
             s->gdipSaveClip();
             s->gdipPolygonSet(std::uint32_t(c.clip.size()), c.clip.data(), 1, count, true);
@@ -656,8 +678,7 @@ TEST(RenderSurfaceClipTest, DotsUnderAClipAroundTheWholeImageOrShortOfItAreThePi
             }
             s->gdipRestoreClip();
         }
-        toMemory.attachGraphics(nullptr, 0, 0);
-        throughGdiplus.attachGraphics(nullptr, 0, 0);
+        both.detach();
         int differing = 0, painted = 0;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
@@ -1162,19 +1183,13 @@ TEST_F(RenderSurfaceTest, RandomRunsOverTheirOwnColourLeaveThePixelsGdiplusDraws
     // join: each drawn over white but for the pixel it reaches furthest out
     // of its points' box (a mitre's tip, a cap's corner), on a surface that
     // may leave a run undrawn and on one where GDI+ draws every run.
-    OwnPixelsImage skipping(kWidth, kHeight), every(kWidth, kHeight);
-    ASSERT_NE(skipping.graphics(), nullptr);
-    ASSERT_NE(every.graphics(), nullptr);
-    CIMGRenderSurface a, b;
-    a.attachGraphics(skipping.graphics(), kWidth, kHeight, skipping.pixels());
-    b.attachGraphics(every.graphics(), kWidth, kHeight);
+    MemoryAndGdiplusSurfaces both(kWidth, kHeight);
+    ASSERT_TRUE(both.ok());
+    OwnPixelsImage& skipping = both.direct;
+    OwnPixelsImage& every = both.filled;
+    CIMGRenderSurface& a = both.toMemory;
+    CIMGRenderSurface& b = both.throughGdiplus;
     const std::int32_t savedWidth = CIMGRenderSettings::penWidth(1);
-    for (CIMGRenderSurface* s : {&a, &b})
-    {
-        s->setBackgroundIndex(0);
-        s->settings().useLineweights = 0;
-        s->currentColorIndex = 1;
-    }
     const std::size_t count = std::size_t(kWidth) * kHeight;
     const double widths[] = {1.0, 2.0, 3.0, 1.5, 2.5, 4.7};
     // First a mitre whose tip GDI+ draws 12 pixels out of the box, where
@@ -1226,8 +1241,6 @@ TEST_F(RenderSurfaceTest, RandomRunsOverTheirOwnColourLeaveThePixelsGdiplusDraws
         EXPECT_EQ(skipping.pixels()[hole], kWhite) << "run " << r;
     }
     CIMGRenderSettings::setPenWidth(1, savedWidth);
-    a.attachGraphics(nullptr, 0, 0);
-    b.attachGraphics(nullptr, 0, 0);
     EXPECT_EQ(differing, 0);
     EXPECT_GT(tested, 200);
 }
