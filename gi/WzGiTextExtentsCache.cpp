@@ -178,8 +178,15 @@ int WzGiTextExtentsKey::compare(const WzGiTextExtentsKey& o) const
     if (m_hash != o.m_hash) return m_hash < o.m_hash ? -1 : 1;
     if (m_styleFlags != o.m_styleFlags) return m_styleFlags < o.m_styleFlags ? -1 : 1;
     if (const int c = compareUnits(text(), o.text())) return c;
+    // The names of a stored key mostly share their style's buffers with
+    // the key asked for: the same buffer holds the same units.
     for (const Name n : {kFileName1, kFileName2, kDescriptorName1, kDescriptorName2})
-        if (const int c = name(n).compare(o.name(n))) return c;
+    {
+        const char16_t* a = name(n).chars();
+        const char16_t* b = o.name(n).chars();
+        if (a == b) continue;
+        if (const int c = compareUnits(a, b)) return c;
+    }
     // Every field takes part, the descriptor value too.
     if (m_descriptorValue != o.m_descriptorValue) return m_descriptorValue < o.m_descriptorValue ? -1 : 1;
     return std::memcmp(&m_metrics, &o.m_metrics, sizeof(m_metrics));

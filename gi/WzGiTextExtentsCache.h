@@ -141,7 +141,9 @@ private:
     };
     struct KeyEqual
     {
-        bool operator()(const WzGiTextExtentsKey* a, const WzGiTextExtentsKey* b) const { return *a == *b; }
+        // A table finds its own entries by their keys when it drops or
+        // reuses them: a key is equal to itself without reading it.
+        bool operator()(const WzGiTextExtentsKey* a, const WzGiTextExtentsKey* b) const { return a == b || *a == *b; }
     };
     void unlink(Entry* p) noexcept;
     void pushFront(Entry* p) noexcept;
