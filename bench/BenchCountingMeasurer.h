@@ -33,12 +33,12 @@ public:
         ++calls;
         m_inner.cellExtents(pDb, style, text, lo, hi, pEnd);
     }
-    void cellAndInkExtents(WzDbDatabase* pDb, const WzGiTextStyle& style, const WzString& text, WzGePoint3d& cellLo,
-                           WzGePoint3d& cellHi, WzGePoint3d& cellEnd, WzGePoint3d& inkLo, WzGePoint3d& inkHi,
-                           WzGePoint3d& inkEnd) const override
+    void cellAndInkExtents(WzDbDatabase* pDb, const WzGiTextStyle& style, const char16_t* pText, std::int32_t length,
+                           WzGePoint3d& cellLo, WzGePoint3d& cellHi, WzGePoint3d& cellEnd, WzGePoint3d& inkLo,
+                           WzGePoint3d& inkHi, WzGePoint3d& inkEnd) const override
     {
         calls += 2;
-        m_inner.cellAndInkExtents(pDb, style, text, cellLo, cellHi, cellEnd, inkLo, inkHi, inkEnd);
+        m_inner.cellAndInkExtents(pDb, style, pText, length, cellLo, cellHi, cellEnd, inkLo, inkHi, inkEnd);
     }
     bool obliqueExtents(WzDbDatabase* pDb, const WzGiTextStyle& style, const WzString& text, WzGePoint3d& lo,
                         WzGePoint3d& hi) const override

@@ -69,8 +69,14 @@ void WzGiFastExtCalc::pushModelTransform(const WzGeVector3d& normal)
 
 void WzGiFastExtCalc::addMapped(WzGeExtents3d box, const WzGeMatrix3d& transform)
 {
-    if (!box.isValidExtents() || !transform.isFinite()) return;
-    box.transformBy(transform);
+    if (!box.isValidExtents()) return;
+    // A placement along the axes (a glyph's, mostly) is finite throughout:
+    // only another matrix is asked whether it is.
+    if (!box.transformByAxisPlacement(transform))
+    {
+        if (!transform.isFinite()) return;
+        box.transformBy(transform);
+    }
     wzGiAddBox(m_base, box);
 }
 

@@ -178,8 +178,15 @@ int WzGiTextExtentsKey::compare(const WzGiTextExtentsKey& o) const
     if (m_hash != o.m_hash) return m_hash < o.m_hash ? -1 : 1;
     if (m_styleFlags != o.m_styleFlags) return m_styleFlags < o.m_styleFlags ? -1 : 1;
     if (const int c = compareUnits(text(), o.text())) return c;
+    // The names of a stored key mostly share their style's buffers with
+    // the key asked for: the same buffer holds the same units.
     for (const Name n : {kFileName1, kFileName2, kDescriptorName1, kDescriptorName2})
-        if (const int c = name(n).compare(o.name(n))) return c;
+    {
+        const char16_t* a = name(n).chars();
+        const char16_t* b = o.name(n).chars();
+        if (a == b) continue;
+        if (const int c = compareUnits(a, b)) return c;
+    }
     // Every field takes part, the descriptor value too.
     if (m_descriptorValue != o.m_descriptorValue) return m_descriptorValue < o.m_descriptorValue ? -1 : 1;
     return std::memcmp(&m_metrics, &o.m_metrics, sizeof(m_metrics));
@@ -194,7 +201,6 @@ WzGiTextExtentsLruCache::~WzGiTextExtentsLruCache()
 
 void WzGiTextExtentsLruCache::clear()
 {
-    m_map.clear();
     for (Entry* p = m_pHead; p;)
     {
         Entry* pNext = p->pNext;
@@ -202,6 +208,42 @@ void WzGiTextExtentsLruCache::clear()
         p = pNext;
     }
     m_pHead = m_pTail = nullptr;
+    m_size = 0;
+    std::fill(m_buckets.begin(), m_buckets.end(), nullptr);
+}
+
+WzGiTextExtentsLruCache::Entry*& WzGiTextExtentsLruCache::bucketOf(std::uint64_t hash) const noexcept
+{
+    // The top bits of the folded hash times the golden ratio's fraction.
+    const std::uint64_t mixed = (hash ^ (hash >> 32)) * 0x9E3779B97F4A7C15ull;
+    return const_cast<Entry*&>(m_buckets[std::size_t(mixed >> m_bucketShift)]);
+}
+
+WzGiTextExtentsLruCache::Entry* WzGiTextExtentsLruCache::find(const WzGiTextExtentsKey& key) const noexcept
+{
+    if (m_buckets.empty()) return nullptr;
+    const std::uint64_t hash = key.hash();
+    for (Entry* p = bucketOf(hash); p; p = p->pChained)
+        if (p->key.hash() == hash && (&p->key == &key || p->key == key)) return p;
+    return nullptr;
+}
+
+void WzGiTextExtentsLruCache::chain(Entry* p) noexcept
+{
+    Entry*& first = bucketOf(p->key.hash());
+    p->pChained = first;
+    first = p;
+}
+
+void WzGiTextExtentsLruCache::unchain(Entry* p) noexcept
+{
+    for (Entry** pLink = &bucketOf(p->key.hash()); *pLink; pLink = &(*pLink)->pChained)
+        if (*pLink == p)
+        {
+            *pLink = p->pChained;
+            break;
+        }
+    p->pChained = nullptr;
 }
 
 void WzGiTextExtentsLruCache::unlink(Entry* p) noexcept
@@ -220,11 +262,19 @@ void WzGiTextExtentsLruCache::pushFront(Entry* p) noexcept
     if (!m_pTail) m_pTail = p;
 }
 
+void WzGiTextExtentsLruCache::dropTail() noexcept
+{
+    Entry* p = m_pTail;
+    unlink(p);
+    unchain(p);
+    --m_size;
+    delete p;
+}
+
 bool WzGiTextExtentsLruCache::lookup(const WzGiTextExtentsKey& key, WzGiTextExtentsValue& value)
 {
-    const auto it = m_map.find(&key);
-    if (it == m_map.end() || !it->second) return false;
-    Entry* p = it->second;
+    Entry* p = find(key);
+    if (!p) return false;
     if (p != m_pHead)
     {
         unlink(p);
@@ -236,53 +286,55 @@ bool WzGiTextExtentsLruCache::lookup(const WzGiTextExtentsKey& key, WzGiTextExte
 
 void WzGiTextExtentsLruCache::insert(const WzGiTextExtentsKey& key, const WzGiTextExtentsValue& value)
 {
-    const auto found = m_map.find(&key);
-    if (m_pTail && m_map.size() >= m_capacity && found == m_map.end())
+    if (m_buckets.empty())
     {
-        // A new key in a full table takes the place of the least recent
-        // one, as it would after its own insertion: that one's record and
-        // map node hold the new key (most measurements are never asked
-        // again, so a full table stores and drops one per measurement).
-        Entry* pEntry = m_pTail;
-        unlink(pEntry);
-        auto node = m_map.extract(&pEntry->key);
-        pEntry->value = value;
-        pEntry->key.assignOwned(key);
-        node.key() = &pEntry->key;
-        node.mapped() = pEntry;
-        m_map.insert(std::move(node));
-        pushFront(pEntry);
-        while (m_map.size() > m_capacity && m_pTail)
-        {
-            Entry* pOld = m_pTail;
-            unlink(pOld);
-            m_map.erase(&pOld->key);
-            delete pOld;
-        }
-        return;
+        // Twice the capacity, bounded: a larger table only chains more.
+        constexpr unsigned kMaxBucketBits = 16;
+        unsigned bits = 3;
+        while (bits < kMaxBucketBits && (std::size_t(1) << bits) < 2 * m_capacity) ++bits;
+        m_buckets.assign(std::size_t(1) << bits, nullptr);
+        m_bucketShift = 64 - bits;
     }
-    if (found != m_map.end())
+    if (Entry* pFound = find(key))
     {
         // The same key again: its record takes the new value, first.
-        Entry* pEntry = found->second;
-        pEntry->value = value;
-        unlink(pEntry);
-        pushFront(pEntry);
+        pFound->value = value;
+        unlink(pFound);
+        pushFront(pFound);
         return;
     }
-    auto pEntry = std::make_unique<Entry>();
-    pEntry->value = value;
-    pEntry->key.assignOwned(key);
-    Entry* p = pEntry.release();
-    m_map.emplace(&p->key, p);
-    pushFront(p);
-    while (m_map.size() > m_capacity && m_pTail)
+    Entry* p = nullptr;
+    if (m_pTail && m_size >= m_capacity)
     {
-        Entry* pOld = m_pTail;
-        unlink(pOld);
-        m_map.erase(&pOld->key);
-        delete pOld;
+        // A new key in a full table takes the place of the least recent
+        // one, as it would after its own insertion: that one's record holds
+        // the new key (most measurements are never asked again, so a full
+        // table stores and drops one per measurement).
+        p = m_pTail;
+        unlink(p);
+        unchain(p);
+        --m_size;
+        try
+        {
+            p->key.assignOwned(key);
+        }
+        catch (...)
+        {
+            delete p;
+            throw;
+        }
     }
+    else
+    {
+        auto pNew = std::make_unique<Entry>();
+        pNew->key.assignOwned(key);
+        p = pNew.release();
+    }
+    p->value = value;
+    chain(p);
+    ++m_size;
+    pushFront(p);
+    while (m_size > m_capacity && m_pTail) dropTail();
 }
 
 // --- the cache -----------------------------------------------------------------------------------

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "geometry/base/WzGePoint3d.h"
@@ -119,7 +118,7 @@ public:
     bool lookup(const WzGiTextExtentsKey& key, WzGiTextExtentsValue& value);
     // The key must own its text.
     void insert(const WzGiTextExtentsKey& key, const WzGiTextExtentsValue& value);
-    std::size_t size() const noexcept { return m_map.size(); }
+    std::size_t size() const noexcept { return m_size; }
     std::size_t capacity() const noexcept { return m_capacity; }
     void clear();
 
@@ -128,27 +127,33 @@ private:
     {
         Entry* pPrevious = nullptr;
         Entry* pNext = nullptr;
+        // The next entry of the same bucket.
+        Entry* pChained = nullptr;
         WzGiTextExtentsValue value;
         WzGiTextExtentsKey key;
     };
-    // The map is keyed by the entry's own key (and searched with the key
-    // asked for): an entry holds the one copy of its key.
-    // Not noexcept, so that the map keeps each node's hash code: a look-up
-    // then compares codes and reads another entry's key only on a match.
-    struct KeyHash
-    {
-        std::size_t operator()(const WzGiTextExtentsKey* k) const { return std::size_t(k->hash()); }
-    };
-    struct KeyEqual
-    {
-        bool operator()(const WzGiTextExtentsKey* a, const WzGiTextExtentsKey* b) const { return *a == *b; }
-    };
+    // The entries hang in buckets by the hash their keys carry: a power of
+    // two of them, made at the first insertion, at least twice the capacity
+    // (up to a bound), so that a bucket is picked by a multiplication and a
+    // shift, holds about one entry, and another entry's key is read only
+    // when its hash is the one asked for. Every measurement asks the table
+    // at least once; most of them miss, and a full table then reuses its
+    // least recent entry, so that a general map's division per bucket and
+    // its extra walks cost more than the rest of a look-up.
+    Entry* find(const WzGiTextExtentsKey& key) const noexcept;
+    Entry*& bucketOf(std::uint64_t hash) const noexcept;
+    void chain(Entry* p) noexcept;
+    void unchain(Entry* p) noexcept;
     void unlink(Entry* p) noexcept;
     void pushFront(Entry* p) noexcept;
+    // Drops the least recent entry.
+    void dropTail() noexcept;
 
-    std::unordered_map<const WzGiTextExtentsKey*, Entry*, KeyHash, KeyEqual> m_map{8};
+    std::vector<Entry*> m_buckets;
+    unsigned m_bucketShift = 64;
     Entry* m_pHead = nullptr;
     Entry* m_pTail = nullptr;
+    std::size_t m_size = 0;
     std::size_t m_capacity;
 };
 

@@ -13,6 +13,7 @@
 #include "database/text/WzDbTextScale.h"
 #include "gi/WzGiTextStyle.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
 
 namespace
 {
@@ -33,6 +34,20 @@ public:
 
 const NoMeasurer s_noMeasurer;
 const WzDbTextMeasurer* s_pMeasurer = nullptr;
+}  // namespace
+
+void WzDbTextMeasurer::cellAndInkExtents(WzDbDatabase* pDb, const WzGiTextStyle& style, const char16_t* pText,
+                                         std::int32_t length, WzGePoint3d& cellMin, WzGePoint3d& cellMax,
+                                         WzGePoint3d& cellEnd, WzGePoint3d& inkMin, WzGePoint3d& inkMax,
+                                         WzGePoint3d& inkEnd) const
+{
+    const WzString text(pText, length);
+    cellExtents(pDb, style, text, cellMin, cellMax, &cellEnd);
+    extents(pDb, style, text, inkMin, inkMax, &inkEnd);
+}
+
+namespace
+{
 
 bool endsInSpace(const WzString& s)
 {

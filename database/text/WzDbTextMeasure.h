@@ -58,16 +58,15 @@ public:
     {
         extents(pDb, style, text, minPoint, maxPoint, pEnd);
     }
-    // The cells' box and the ink's box of one string with the pen after
-    // each, as cellExtents and extents answer them; a measurer may take both
-    // from one walk over the glyphs.
-    virtual void cellAndInkExtents(WzDbDatabase* pDb, const WzGiTextStyle& style, const WzString& text,
-                                   WzGePoint3d& cellMin, WzGePoint3d& cellMax, WzGePoint3d& cellEnd,
-                                   WzGePoint3d& inkMin, WzGePoint3d& inkMax, WzGePoint3d& inkEnd) const
-    {
-        cellExtents(pDb, style, text, cellMin, cellMax, &cellEnd);
-        extents(pDb, style, text, inkMin, inkMax, &inkEnd);
-    }
+    // The cells' box and the ink's box of one string (length units with a 0
+    // after them) with the pen after each, as cellExtents and extents answer
+    // them for that string; a measurer may take both from one walk over the
+    // glyphs. The characters are taken as they are: a layout measures every
+    // word this way, and a string made of each would cost its allocation.
+    virtual void cellAndInkExtents(WzDbDatabase* pDb, const WzGiTextStyle& style, const char16_t* pText,
+                                   std::int32_t length, WzGePoint3d& cellMin, WzGePoint3d& cellMax,
+                                   WzGePoint3d& cellEnd, WzGePoint3d& inkMin, WzGePoint3d& inkMax,
+                                   WzGePoint3d& inkEnd) const;
     // The box of the string drawn as a text primitive into the extents
     // calculator of oblique views (the style's slant applied to the drawn
     // box); false when nothing was drawn.

@@ -76,7 +76,7 @@ bool isAxisPlacement(const WzGeMatrix3d& m) noexcept
 }
 } // namespace
 
-void WzGeExtents3d::transformBy(const WzGeMatrix3d& m) noexcept
+bool WzGeExtents3d::transformByAxisPlacement(const WzGeMatrix3d& m) noexcept
 {
     const auto& e = m.entry;
     const double d[3] = {m_max.x - m_min.x, m_max.y - m_min.y, m_max.z - m_min.z};
@@ -109,8 +109,17 @@ void WzGeExtents3d::transformBy(const WzGeMatrix3d& m) noexcept
         }
         m_min = WzGePoint3d(lo[0], lo[1], lo[2]);
         m_max = WzGePoint3d(hi[0], hi[1], hi[2]);
-        return;
+        return true;
     }
+    return false;
+}
+
+void WzGeExtents3d::transformBy(const WzGeMatrix3d& m) noexcept
+{
+    if (transformByAxisPlacement(m)) return;
+    const auto& e = m.entry;
+    const double d[3] = {m_max.x - m_min.x, m_max.y - m_min.y, m_max.z - m_min.z};
+    const double px = m_min.x, py = m_min.y, pz = m_min.z;
     // The low corner's image swept along the images of the box's edges.
     // Measuring text maps a box per glyph, so the products of multiplyPoint,
     // multiplyVector and addSweep are written out here, term for term in

@@ -30,6 +30,10 @@ public:
     void addSweep(const WzGeVector3d& v) noexcept;
     // Becomes the bounding box of the transformed box.
     void transformBy(const WzGeMatrix3d& m) noexcept;
+    // What transformBy makes of a valid box of finite corners under a matrix
+    // that only scales and moves along the axes (every entry of such a matrix
+    // is finite), answering true; false, the box unchanged, otherwise.
+    bool transformByAxisPlacement(const WzGeMatrix3d& m) noexcept;
     // Adds the eight corners of the box, each transformed by m (a box taken
     // into another space, corner by corner).
     void addTransformedCorners(const WzGeExtents3d& box, const WzGeMatrix3d& m) noexcept;

@@ -730,8 +730,9 @@ bool WzGiDefaultContext::walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells,
     // A shape glyph measured into a plain calculator is measured by its box:
     // the box is placed straight instead of drawn under a pushed transform,
     // which gathers the same numbers through a dozen calls.
-    WzGiFastExtCalc* const pDrawCalc = dynamic_cast<WzGiFastExtCalc*>(pDraw);
-    WzGiFastExtCalc* const pCellsCalc = pCells ? dynamic_cast<WzGiFastExtCalc*>(pCells) : nullptr;
+    // Asked at every measure, of the same few kinds of draw: remembered.
+    WzGiFastExtCalc* const pDrawCalc = wzCachedDynamicCast<WzGiFastExtCalc>(pDraw);
+    WzGiFastExtCalc* const pCellsCalc = pCells ? wzCachedDynamicCast<WzGiFastExtCalc>(pCells) : nullptr;
     ShapeFontOf shapeFontOf;
     auto emitOne = [&shapeFontOf](WzGiCommonDraw* pTo, WzGiGeometry* pToGeometry, WzGiFastExtCalc* pToCalc,
                                   WzFont* pUse, SequenceHandle* pHandle, const WzGeMatrix3d& m, char16_t c,

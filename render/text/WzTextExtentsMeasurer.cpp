@@ -180,13 +180,13 @@ public:
                                    minPoint, maxPoint, pEnd);
         });
     }
-    void cellAndInkExtents(WzDbDatabase* pDb, const WzGiTextStyle& style, const WzString& text,
+    void cellAndInkExtents(WzDbDatabase* pDb, const WzGiTextStyle& style, const char16_t* pText, std::int32_t,
                            WzGePoint3d& cellMin, WzGePoint3d& cellMax, WzGePoint3d& cellEnd, WzGePoint3d& inkMin,
                            WzGePoint3d& inkMax, WzGePoint3d& inkEnd) const override
     {
+        // The 0 after the characters ends them as it ends a string's.
         withDatabaseContext(pDb, [&](WzGiContextForDbDatabase& context) {
-            context.cellAndInkBoxes(style, text.chars(), kUpToTerminator, cellMin, cellMax, cellEnd, inkMin, inkMax,
-                                    inkEnd);
+            context.cellAndInkBoxes(style, pText, kUpToTerminator, cellMin, cellMax, cellEnd, inkMin, inkMax, inkEnd);
         });
     }
     bool obliqueExtents(WzDbDatabase* pDb, const WzGiTextStyle& style, const WzString& text, WzGePoint3d& minPoint,

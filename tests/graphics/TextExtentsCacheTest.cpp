@@ -117,6 +117,54 @@ TEST(TextExtentsKey, SameHashOtherFileNameIsAnotherKey)
     EXPECT_EQ(v.maxPoint.x, 2.0);
 }
 
+// Keys of one hash share a bucket: a full table drops and reuses the least
+// recent of them wherever it hangs in the bucket, keeps the others and a
+// key of another hash, and a cleared table starts again empty.
+TEST(TextExtentsLruCache, KeysOfOneHashAreDroppedAndReusedInTurn)
+{
+    const WzString files[] = {WzString(u"one.shx"), WzString(u"two.shx"), WzString(u"three.shx"),
+                              WzString(u"four.shx")};
+    const auto same = [&](int i) { return key(u"AB", files[i]); };
+    WzGiTextExtentsLruCache table(3);
+    WzGiTextExtentsValue v;
+    table.insert(same(0), value(0));
+    table.insert(key(u"other"), value(9));
+    table.insert(same(1), value(1));
+    ASSERT_TRUE(table.lookup(key(u"other"), v));
+    // Full: the first of the bucket goes, then the second.
+    table.insert(same(2), value(2));
+    EXPECT_FALSE(table.lookup(same(0), v));
+    table.insert(same(3), value(3));
+    EXPECT_FALSE(table.lookup(same(1), v));
+    EXPECT_EQ(table.size(), 3u);
+    for (const int i : {2, 3})
+    {
+        ASSERT_TRUE(table.lookup(same(i), v)) << i;
+        EXPECT_EQ(v.maxPoint.x, double(i));
+    }
+    // The key of another hash is the least recent now.
+    table.insert(same(0), value(10));
+    EXPECT_FALSE(table.lookup(key(u"other"), v));
+    ASSERT_TRUE(table.lookup(same(0), v));
+    EXPECT_EQ(v.maxPoint.x, 10.0);
+    // A key stored again keeps one entry with its last value.
+    table.insert(same(2), value(12));
+    EXPECT_EQ(table.size(), 3u);
+    ASSERT_TRUE(table.lookup(same(2), v));
+    EXPECT_EQ(v.maxPoint.x, 12.0);
+    table.clear();
+    EXPECT_EQ(table.size(), 0u);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(table.lookup(same(i), v)) << i;
+    table.insert(same(1), value(21));
+    ASSERT_TRUE(table.lookup(same(1), v));
+    EXPECT_EQ(v.maxPoint.x, 21.0);
+    // A table of no room keeps nothing.
+    WzGiTextExtentsLruCache none(0);
+    none.insert(same(0), value(1));
+    EXPECT_EQ(none.size(), 0u);
+    EXPECT_FALSE(none.lookup(same(0), v));
+}
+
 TEST(TextExtentsKey, TextPassedWithLengthMinusOneIsCopiedWhenStored)
 {
     auto buffer = std::make_unique<char16_t[]>(4);

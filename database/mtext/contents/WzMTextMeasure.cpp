@@ -236,7 +236,7 @@ void measureCellsAndInk(WzDbDatabase* pDb, const WzGiTextStyle& style, const std
                         double& inkMaxX, double& inkMaxY, double& inkEndX)
 {
     WzGePoint3d lo, hi, end, inkLo, inkHi, inkEnd;
-    textMeasurer().cellAndInkExtents(pDb, style, WzString(text.data(), int(text.size())), lo, hi, end, inkLo, inkHi,
+    textMeasurer().cellAndInkExtents(pDb, style, text.c_str(), std::int32_t(text.size()), lo, hi, end, inkLo, inkHi,
                                      inkEnd);
     takeBox(lo, hi, minX, minY, maxX, maxY);
     endX = finiteOr0(end.x);

@@ -339,10 +339,12 @@ TEST_F(TextMeasurerTest, CellsAndInkTogetherAreTheBoxesMeasuredApart)
             if (cached == 0 || cached >= 2) cache.clear();
             if (cached == 2) measurer.cellExtents(db.get(), style, c.text, got[0], got[1], &got[2]);
             if (cached == 3) measurer.extents(db.get(), style, c.text, got[3], got[4], &got[5]);
-            measurer.cellAndInkExtents(db.get(), style, c.text, got[0], got[1], got[2], got[3], got[4], got[5]);
+            measurer.cellAndInkExtents(db.get(), style, c.text.chars(), c.text.getLength(), got[0], got[1], got[2],
+                                       got[3], got[4], got[5]);
             same(got);
-            if (cached == 0) measurer.cellAndInkExtents(db.get(), style, c.text, got[0], got[1], got[2], got[3],
-                                                        got[4], got[5]);
+            if (cached == 0)
+                measurer.cellAndInkExtents(db.get(), style, c.text.chars(), c.text.getLength(), got[0], got[1],
+                                           got[2], got[3], got[4], got[5]);
             same(got);
         }
     }
@@ -448,8 +450,8 @@ TEST_F(TextMeasurerTest, CellsAndInkTogetherHoldForShapeFontsOfEveryKind)
         for (int twice = 0; twice < 2; ++twice)
         {
             if (twice == 0) cache.clear();
-            measurer.cellAndInkExtents(db.get(), *c.style, c.text, together[0], together[1], together[2],
-                                       together[3], together[4], together[5]);
+            measurer.cellAndInkExtents(db.get(), *c.style, c.text.chars(), c.text.getLength(), together[0],
+                                       together[1], together[2], together[3], together[4], together[5]);
             for (int i = 0; i < 6; ++i) EXPECT_TRUE(samePoint(together[i], apart[i])) << twice << " " << i;
         }
     }
