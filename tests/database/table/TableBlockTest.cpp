@@ -622,6 +622,52 @@ TEST_F(TableBlockTest, ANewTableGetsABlockThatLaterRegenerationsRefill)
     EXPECT_EQ(shapeOfBlock(blockId).handles, more.handles);
 }
 
+// The grid of a table wider than the block's batch of pieces is joined in
+// batches as the rows come: the block holds what one join of every piece
+// makes, one line per border in the order the first pieces came (row 0's
+// top, the verticals left to right, then the lower borders).
+TEST_F(TableBlockTest, AGridJoinedInBatchesIsTheGridOfOneJoin)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    // Rows of 2,101 pieces: the second row ends the first batch.
+    constexpr int kRows = 2, kColumns = 1050;
+    WzSmartPtr<WzDbTable> pTable = WzDbTable::createObject();
+    WzDbTableImpl* p = implOf(pTable.get());
+    p->tableStyleId = pDb->currentTableStyleId();
+    p->numRows = kRows;
+    p->numColumns = kColumns;
+    p->rowHeights.clear();
+    p->columnWidths.clear();
+    for (int r = 0; r < kRows; ++r) p->rowHeights.append(0.5);
+    for (int c = 0; c < kColumns; ++c) p->columnWidths.append(3.0);
+    p->resizeLegacyCells(kRows, kColumns);
+    pDb->addObject(pTable.get(), pDb->modelSpaceBlockId());
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    WzDbObjectPtr pObject;
+    ASSERT_EQ(pTable->blockTableRecord().openObject(pObject, WzDb::kForRead, false), eOk);
+    const WzSmartPtr<WzDbBlockTableRecord> pBlock = tryCast<WzDbBlockTableRecord>(pObject.get());
+    ASSERT_TRUE(pBlock);
+    std::vector<std::pair<WzGePoint3d, WzGePoint3d>> lines;
+    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+    {
+        WzDbObjectPtr pEntity;
+        ASSERT_EQ(it->objectId().openObject(pEntity, WzDb::kForRead, false), eOk);
+        if (const auto* pLine = dynamic_cast<const WzDbLine*>(pEntity.get()))
+            lines.emplace_back(pLine->startPoint(), pLine->endPoint());
+    }
+    ASSERT_EQ(lines.size(), std::size_t(kRows + 1 + kColumns + 1));
+    const double width = 3.0 * kColumns, height = 0.5 * kRows;
+    const auto isLine = [&](std::size_t i, const WzGePoint3d& a, const WzGePoint3d& b) {
+        return lines[i].first.isEqualTo(a) && lines[i].second.isEqualTo(b);
+    };
+    EXPECT_TRUE(isLine(0, WzGePoint3d(0, 0, 0), WzGePoint3d(width, 0, 0)));
+    for (int c = 0; c <= kColumns; ++c)
+        ASSERT_TRUE(isLine(std::size_t(1 + c), WzGePoint3d(3.0 * c, 0, 0), WzGePoint3d(3.0 * c, -height, 0))) << c;
+    for (int r = 1; r <= kRows; ++r)
+        EXPECT_TRUE(isLine(std::size_t(kColumns + 1 + r), WzGePoint3d(0, -0.5 * r, 0), WzGePoint3d(width, -0.5 * r, 0)))
+            << r;
+}
+
 // A cell's text costs what its content needs: measured, placed and drawn
 // into the block it holds no column or background record, and reads their
 // defaults; a text given a fill gets one, which its copy carries.
