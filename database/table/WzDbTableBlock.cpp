@@ -140,13 +140,6 @@ enum class CellContentKind : std::uint8_t
 // The kinds of the cells, row by row, as the first measurement found them.
 using CellContentKinds = std::vector<CellContentKind>;
 
-// A measurement of the cells and the column widths it was made with.
-struct MeasuredBefore
-{
-    const WzTableContentGrid* grid;
-    const WzArray<double>* columnWidths;
-};
-
 // The kind of cell (r, c) from the table content: the content's size is
 // asked once, and each cell's count of contents once, as the queries check
 // the content's open state each time.
@@ -159,15 +152,16 @@ CellContentKind contentKindOf(const WzDbTableImpl* p, std::int32_t contentRows, 
     return CellContentKind::kText;
 }
 
-// The cells' contents measured at the sizes given. With a measurement made
-// before, a text cell whose width has not changed keeps its measured text.
-// The first measurement records each cell's kind in kinds; a measurement
-// made again reads them there, as nothing between the two changes the
-// table's content.
+// The cells' contents measured at the sizes given, into grid. With the
+// column widths of a measurement made before (pWidthsBefore), grid holds
+// that measurement and is measured again in place: a text cell whose width
+// has not changed keeps its measured text. The first measurement records
+// each cell's kind in kinds; a measurement made again reads them there, as
+// nothing between the two changes the table's content.
 void measureTableCells(const WzDbTable* pTable, const WzTableCellLook& look, WzDbDatabase* pDb,
                        const WzArray<double>& rowHeights, const WzArray<double>& columnWidths,
                        WzTableContentGrid& grid, WzTableContentBlocks& blocks, CellContentKinds& kinds,
-                       const MeasuredBefore* pBefore = nullptr)
+                       const WzArray<double>* pWidthsBefore = nullptr)
 {
     const WzDbTableImpl* p = static_cast<const WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable));
     // Only the content holds cells of blocks and of several contents.
@@ -175,9 +169,36 @@ void measureTableCells(const WzDbTable* pTable, const WzTableCellLook& look, WzD
     const std::int32_t contentRows = anySeveral ? p->content->numRows() : 0;
     const std::int32_t contentColumns = anySeveral ? p->content->numColumns() : 0;
     const std::size_t columns = std::size_t(look.columns());
+    const bool again = pWidthsBefore && grid.size() == std::size_t(look.rows()) &&
+                       std::all_of(grid.begin(), grid.end(), [&](const auto& row) { return row.size() == columns; });
     const bool kindsKnown = kinds.size() == std::size_t(look.rows()) * columns;
     if (!kindsKnown) kinds.assign(std::size_t(look.rows()) * columns, CellContentKind::kText);
-    grid.assign(std::size_t(look.rows()), std::vector<WzCellContentLayout>(columns));
+    if (!again) grid.assign(std::size_t(look.rows()), std::vector<WzCellContentLayout>(columns));
+    // The first measurement's contents that the new one does not keep go
+    // together after it, in cell order, as a grid of them would.
+    std::vector<WzSmartPtr<WzDbEntity>> replaced;
+    const auto measureCell = [&](std::int32_t r, std::int32_t c, const WzTableCellSpan& s, CellContentKind kind,
+                                 WzCellContentLayout& out, const WzCellContentLayout* pFirst) {
+        if (kind == CellContentKind::kSeveral)
+        {
+            wzMeasureTableMultipleContents(pTable, r, c, wzTableSpanSum(columnWidths, c, s.columns),
+                                           wzTableSpanSum(rowHeights, r, s.rows), out, blocks);
+            return;
+        }
+        if (kind == CellContentKind::kBlock)
+        {
+            wzMeasureTableBlockCell(pTable, r, c, wzTableSpanSum(columnWidths, c, s.columns),
+                                    wzTableSpanSum(rowHeights, r, s.rows), out);
+            return;
+        }
+        const WzTableLegacyCell* pCell = look.cell(r, c);
+        // A block cell the content does not hold shows nothing.
+        if (pCell && pCell->cellType != 1) return;
+        const double w = wzTableSpanSum(columnWidths, c, s.columns);
+        const WzCellContentLayout* pMeasured =
+            pFirst && wzTableSpanSum(*pWidthsBefore, c, s.columns) == w ? pFirst : nullptr;
+        measureTableText(look, pDb, r, c, w, wzTableSpanSum(rowHeights, r, s.rows), out, false, pMeasured);
+    };
     for (std::int32_t r = 0; r < look.rows(); ++r)
         for (std::int32_t c = 0; c < look.columns(); ++c)
         {
@@ -185,30 +206,16 @@ void measureTableCells(const WzDbTable* pTable, const WzTableCellLook& look, WzD
             if (s.covered) continue;
             CellContentKind& kind = kinds[std::size_t(r) * columns + std::size_t(c)];
             if (!kindsKnown) kind = contentKindOf(p, contentRows, contentColumns, r, c);
-            if (kind == CellContentKind::kSeveral)
+            WzCellContentLayout& out = grid[std::size_t(r)][std::size_t(c)];
+            if (!again)
             {
-                wzMeasureTableMultipleContents(pTable, r, c, wzTableSpanSum(columnWidths, c, s.columns),
-                                               wzTableSpanSum(rowHeights, r, s.rows),
-                                               grid[std::size_t(r)][std::size_t(c)], blocks);
+                measureCell(r, c, s, kind, out, nullptr);
                 continue;
             }
-            if (kind == CellContentKind::kBlock)
-            {
-                wzMeasureTableBlockCell(pTable, r, c, wzTableSpanSum(columnWidths, c, s.columns),
-                                        wzTableSpanSum(rowHeights, r, s.rows), grid[std::size_t(r)][std::size_t(c)]);
-                continue;
-            }
-            const WzTableLegacyCell* pCell = look.cell(r, c);
-            // A block cell the content does not hold shows nothing.
-            if (pCell && pCell->cellType != 1) continue;
-            const double w = wzTableSpanSum(columnWidths, c, s.columns);
-            const WzCellContentLayout* pMeasured = nullptr;
-            if (pBefore && std::size_t(r) < pBefore->grid->size() &&
-                std::size_t(c) < (*pBefore->grid)[std::size_t(r)].size() &&
-                wzTableSpanSum(*pBefore->columnWidths, c, s.columns) == w)
-                pMeasured = &(*pBefore->grid)[std::size_t(r)][std::size_t(c)];
-            measureTableText(look, pDb, r, c, w, wzTableSpanSum(rowHeights, r, s.rows),
-                             grid[std::size_t(r)][std::size_t(c)], false, pMeasured);
+            WzCellContentLayout first = std::move(out);
+            out = WzCellContentLayout();
+            measureCell(r, c, s, kind, out, &first);
+            if (first.entity && first.entity.get() != out.entity.get()) replaced.push_back(std::move(first.entity));
         }
 }
 
@@ -498,11 +505,7 @@ std::vector<WzSmartPtr<WzDbEntity>> generateTableEntities(const WzDbTable* pTabl
     {
         const WzArray<double> widthsBefore = columnWidths;
         if (wzFitTableRowsAndColumns(grid, look.spans(), rowHeights, columnWidths))
-        {
-            const WzTableContentGrid before = std::move(grid);
-            const MeasuredBefore measured{&before, &widthsBefore};
-            measureTableCells(pTable, look, pDb, rowHeights, columnWidths, grid, blocks, kinds, &measured);
-        }
+            measureTableCells(pTable, look, pDb, rowHeights, columnWidths, grid, blocks, kinds, &widthsBefore);
     }
     WzGeVector3d x, y;
     double angle = 0.0;
