@@ -111,6 +111,12 @@ void WzDbObjectImpl::setErased(bool bErased) noexcept
 template <class TransientCall, class PersistentCall>
 static void fanOut(WzDbObjectImpl* pImpl, TransientCall&& transient, PersistentCall* pPersistent)
 {
+    // Nobody to tell (most objects, each told several times as it closes):
+    // the bit would be set and cleared with nothing between, so neither is
+    // done. Inside another fan-out the bit is left to the usual path.
+    if (pImpl->transientReactors().isEmpty() && (!pPersistent || pImpl->m_persistentReactors.isEmpty()) &&
+        !pImpl->isSet(WzDbObjectImpl::kNotifying))
+        return;
     FlagScope notifying(pImpl, WzDbObjectImpl::kNotifying);
     const WzDbObjectReactorArray snapshot = pImpl->transientReactors();
     for (const WzSmartPtr<WzDbObjectReactor>& pReactor : snapshot)

@@ -33,6 +33,7 @@
 #include "gi/WzGiGeometry.h"
 #include "gi/WzGiWorldDraw.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/objects/WzCachedCast.h"
 
 namespace
 {
@@ -84,7 +85,7 @@ void measureTableText(const WzTableCellLook& look, WzDbDatabase* pDb, std::int32
     }
     WzSmartPtr<WzDbMText> pText;
     if (pBefore && pBefore->valid && pBefore->entity)
-        pText = WzSmartPtr<WzDbMText>(dynamic_cast<WzDbMText*>(pBefore->entity.get()));
+        pText = WzSmartPtr<WzDbMText>(wzCachedDynamicCast<WzDbMText>(pBefore->entity.get()));
     const std::int32_t a = look.alignment(r, c);
     if (!pText)
     {
@@ -127,59 +128,94 @@ bool hasOneBlockContent(const WzDbTableImpl* p, std::int32_t r, std::int32_t c)
 }
 
 
-// A measurement of the cells and the column widths it was made with.
-struct MeasuredBefore
+// How a cell's content is measured: as the text of its older record, as
+// several contents, or as one block.
+enum class CellContentKind : std::uint8_t
 {
-    const WzTableContentGrid* grid;
-    const WzArray<double>* columnWidths;
+    kText,
+    kSeveral,
+    kBlock
 };
 
-// The cells' contents measured at the sizes given. With a measurement made
-// before, a text cell whose width has not changed keeps its measured text.
+// The kinds of the cells, row by row, as the first measurement found them.
+using CellContentKinds = std::vector<CellContentKind>;
+
+// The kind of cell (r, c) from the table content: the content's size is
+// asked once, and each cell's count of contents once, as the queries check
+// the content's open state each time.
+CellContentKind contentKindOf(const WzDbTableImpl* p, std::int32_t contentRows, std::int32_t contentColumns,
+                              std::int32_t r, std::int32_t c)
+{
+    const std::int32_t contents = r < contentRows && c < contentColumns ? p->content->numContents(r, c) : 0;
+    if (contents > 1) return CellContentKind::kSeveral;
+    if (contents == 1 && p->content->contentType(r, c, 0) == WzCellContent::kBlock) return CellContentKind::kBlock;
+    return CellContentKind::kText;
+}
+
+// The cells' contents measured at the sizes given, into grid. With the
+// column widths of a measurement made before (pWidthsBefore), grid holds
+// that measurement and is measured again in place: a text cell whose width
+// has not changed keeps its measured text. The first measurement records
+// each cell's kind in kinds; a measurement made again reads them there, as
+// nothing between the two changes the table's content.
 void measureTableCells(const WzDbTable* pTable, const WzTableCellLook& look, WzDbDatabase* pDb,
                        const WzArray<double>& rowHeights, const WzArray<double>& columnWidths,
-                       WzTableContentGrid& grid, WzTableContentBlocks& blocks,
-                       const MeasuredBefore* pBefore = nullptr)
+                       WzTableContentGrid& grid, WzTableContentBlocks& blocks, CellContentKinds& kinds,
+                       const WzArray<double>* pWidthsBefore = nullptr)
 {
     const WzDbTableImpl* p = static_cast<const WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable));
     // Only the content holds cells of blocks and of several contents.
     const bool anySeveral = p->content && p->content->numRows() > 0;
-    // The content's size is asked once, and each cell's count of contents
-    // once: the queries check the content's open state each time.
     const std::int32_t contentRows = anySeveral ? p->content->numRows() : 0;
     const std::int32_t contentColumns = anySeveral ? p->content->numColumns() : 0;
-    grid.assign(std::size_t(look.rows()), std::vector<WzCellContentLayout>(std::size_t(look.columns())));
+    const std::size_t columns = std::size_t(look.columns());
+    const bool again = pWidthsBefore && grid.size() == std::size_t(look.rows()) &&
+                       std::all_of(grid.begin(), grid.end(), [&](const auto& row) { return row.size() == columns; });
+    const bool kindsKnown = kinds.size() == std::size_t(look.rows()) * columns;
+    if (!kindsKnown) kinds.assign(std::size_t(look.rows()) * columns, CellContentKind::kText);
+    if (!again) grid.assign(std::size_t(look.rows()), std::vector<WzCellContentLayout>(columns));
+    // The first measurement's contents that the new one does not keep go
+    // together after it, in cell order, as a grid of them would.
+    std::vector<WzSmartPtr<WzDbEntity>> replaced;
+    const auto measureCell = [&](std::int32_t r, std::int32_t c, const WzTableCellSpan& s, CellContentKind kind,
+                                 WzCellContentLayout& out, const WzCellContentLayout* pFirst) {
+        if (kind == CellContentKind::kSeveral)
+        {
+            wzMeasureTableMultipleContents(pTable, r, c, wzTableSpanSum(columnWidths, c, s.columns),
+                                           wzTableSpanSum(rowHeights, r, s.rows), out, blocks);
+            return;
+        }
+        if (kind == CellContentKind::kBlock)
+        {
+            wzMeasureTableBlockCell(pTable, r, c, wzTableSpanSum(columnWidths, c, s.columns),
+                                    wzTableSpanSum(rowHeights, r, s.rows), out);
+            return;
+        }
+        const WzTableLegacyCell* pCell = look.cell(r, c);
+        // A block cell the content does not hold shows nothing.
+        if (pCell && pCell->cellType != 1) return;
+        const double w = wzTableSpanSum(columnWidths, c, s.columns);
+        const WzCellContentLayout* pMeasured =
+            pFirst && wzTableSpanSum(*pWidthsBefore, c, s.columns) == w ? pFirst : nullptr;
+        measureTableText(look, pDb, r, c, w, wzTableSpanSum(rowHeights, r, s.rows), out, false, pMeasured);
+    };
     for (std::int32_t r = 0; r < look.rows(); ++r)
         for (std::int32_t c = 0; c < look.columns(); ++c)
         {
             const WzTableCellSpan& s = look.span(r, c);
             if (s.covered) continue;
-            const std::int32_t contents =
-                r < contentRows && c < contentColumns ? p->content->numContents(r, c) : 0;
-            if (contents > 1)
+            CellContentKind& kind = kinds[std::size_t(r) * columns + std::size_t(c)];
+            if (!kindsKnown) kind = contentKindOf(p, contentRows, contentColumns, r, c);
+            WzCellContentLayout& out = grid[std::size_t(r)][std::size_t(c)];
+            if (!again)
             {
-                wzMeasureTableMultipleContents(pTable, r, c, wzTableSpanSum(columnWidths, c, s.columns),
-                                               wzTableSpanSum(rowHeights, r, s.rows),
-                                               grid[std::size_t(r)][std::size_t(c)], blocks);
+                measureCell(r, c, s, kind, out, nullptr);
                 continue;
             }
-            if (contents == 1 && p->content->contentType(r, c, 0) == WzCellContent::kBlock)
-            {
-                wzMeasureTableBlockCell(pTable, r, c, wzTableSpanSum(columnWidths, c, s.columns),
-                                        wzTableSpanSum(rowHeights, r, s.rows), grid[std::size_t(r)][std::size_t(c)]);
-                continue;
-            }
-            const WzTableLegacyCell* pCell = look.cell(r, c);
-            // A block cell the content does not hold shows nothing.
-            if (pCell && pCell->cellType != 1) continue;
-            const double w = wzTableSpanSum(columnWidths, c, s.columns);
-            const WzCellContentLayout* pMeasured = nullptr;
-            if (pBefore && std::size_t(r) < pBefore->grid->size() &&
-                std::size_t(c) < (*pBefore->grid)[std::size_t(r)].size() &&
-                wzTableSpanSum(*pBefore->columnWidths, c, s.columns) == w)
-                pMeasured = &(*pBefore->grid)[std::size_t(r)][std::size_t(c)];
-            measureTableText(look, pDb, r, c, w, wzTableSpanSum(rowHeights, r, s.rows),
-                             grid[std::size_t(r)][std::size_t(c)], false, pMeasured);
+            WzCellContentLayout first = std::move(out);
+            out = WzCellContentLayout();
+            measureCell(r, c, s, kind, out, &first);
+            if (first.entity && first.entity.get() != out.entity.get()) replaced.push_back(std::move(first.entity));
         }
 }
 
@@ -284,12 +320,13 @@ private:
     {
         WzCellContentLayout& rec = m_grid[std::size_t(r)][std::size_t(c)];
         if (!rec.valid || !rec.entity) return;
-        if (dynamic_cast<WzDbBlockReference*>(rec.entity.get()))
+        // Cached: every cell asks the same two casts of its content.
+        if (wzCachedDynamicCast<WzDbBlockReference>(rec.entity.get()))
         {
             placeBlockContent(corner, rec, r, c);
             return;
         }
-        WzSmartPtr<WzDbMText> pText(dynamic_cast<WzDbMText*>(rec.entity.get()));
+        WzSmartPtr<WzDbMText> pText(wzCachedDynamicCast<WzDbMText>(rec.entity.get()));
         if (!pText) throw WzError(eNotThatKindOfClass);
         // A repeated label row placed again gets a copy; every placement
         // sets location, direction and colour from the measured values (the
@@ -388,6 +425,10 @@ namespace
 // Far more cells than any drawn table holds (a 2,000 x 100 table).
 constexpr std::int64_t kMaxGeneratedCells = 200000;
 
+// The grid pieces the block's list gathers before a join: about 230 KB, the
+// pieces of some 2,000 cells.
+constexpr std::size_t kJoinBatchPieces = std::size_t(1) << 12;
+
 // For each row, the last row of the merge group that starts there: the
 // merged ranges beginning in the row, followed through every row they cover.
 std::vector<std::int32_t> mergeGroupLastRows(const WzTableCellLook& look)
@@ -458,16 +499,13 @@ std::vector<WzSmartPtr<WzDbEntity>> generateTableEntities(const WzDbTable* pTabl
     if (look.rows() == 0 || look.columns() == 0 || std::int64_t(look.rows()) * look.columns() > kMaxGeneratedCells)
         return out.entities;
     WzTableContentGrid grid;
-    measureTableCells(pTable, look, pDb, rowHeights, columnWidths, grid, blocks);
+    CellContentKinds kinds;
+    measureTableCells(pTable, look, pDb, rowHeights, columnWidths, grid, blocks, kinds);
     if (fit)
     {
         const WzArray<double> widthsBefore = columnWidths;
         if (wzFitTableRowsAndColumns(grid, look.spans(), rowHeights, columnWidths))
-        {
-            const WzTableContentGrid before = std::move(grid);
-            const MeasuredBefore measured{&before, &widthsBefore};
-            measureTableCells(pTable, look, pDb, rowHeights, columnWidths, grid, blocks, &measured);
-        }
+            measureTableCells(pTable, look, pDb, rowHeights, columnWidths, grid, blocks, kinds, &widthsBefore);
     }
     WzGeVector3d x, y;
     double angle = 0.0;
@@ -504,8 +542,11 @@ std::vector<WzSmartPtr<WzDbEntity>> generateTableEntities(const WzDbTable* pTabl
         // Joined as the rows come, the list holds about a piece per column
         // and row rather than two per cell; the pieces meet in list order as
         // in one join at the end. A list that joins little is joined again
-        // only once it has doubled, so the joins cost no more than one.
-        if (out.lines.size() >= 2 * joinedPieces)
+        // only once it has doubled, so the joins cost no more than one; and
+        // not before it holds a batch of pieces, as each join visits every
+        // piece already joined (a join a row made the joins of a wide table
+        // cost about twice one).
+        if (out.lines.size() >= std::max(2 * joinedPieces, kJoinBatchPieces))
         {
             wzJoinCollinearTablePieces(out.lines);
             joinedPieces = out.lines.size();
@@ -710,7 +751,7 @@ void settleContentBlocks(const WzDbTable* pTable, const std::vector<WzSmartPtr<W
                          const std::vector<ContentBlockUse>& before, const std::vector<WzDbObjectId>& made)
 {
     for (const WzSmartPtr<WzDbEntity>& pEntity : entities)
-        if (auto* pReference = dynamic_cast<WzDbBlockReference*>(pEntity.get()))
+        if (auto* pReference = wzCachedDynamicCast<WzDbBlockReference>(pEntity.get()))
         {
             const WzDbObjectId blockId = pReference->blockTableRecord();
             pReference->setBlockTableRecord(WzDbObjectId());

@@ -254,29 +254,37 @@ void joinCellRange(double v, std::int64_t own, double tolerance, std::int64_t& f
 // a power of two buckets, each a run of piece indices in list order. A
 // node-based map allocated a node and a list for every point, and its
 // scattered nodes made the join of a large table slower per piece than
-// that of a small one. A bucket's pieces are told apart by the cells of
-// their starts, which the join never moves; they are found again rather
-// than kept, as the index is made while the table's contents are all held
-// (at two buckets a piece). Indices are 32-bit (a join takes fewer pieces,
-// see kMaxJoinPieces).
+// that of a small one. Each index is kept with the cell of its piece's
+// start, which the join never moves: a look-up compares the cells in the
+// bucket's run instead of working each candidate's out again (the table's
+// block joins its pieces a batch at a time, so the cells cost little
+// room). Indices are 32-bit (a join takes fewer pieces, see
+// kMaxJoinPieces).
 template <class Piece>
 class JoinStartIndex
 {
 public:
-    explicit JoinStartIndex(const std::vector<Piece>& lines) : m_lines(lines)
+    explicit JoinStartIndex(const std::vector<Piece>& lines)
     {
         const std::size_t n = lines.size();
         std::size_t buckets = 1;
         while (buckets < 2 * n) buckets <<= 1;
         m_mask = buckets - 1;
+        std::vector<JoinKey> keys(n);
+        std::vector<std::uint32_t> bucket(n);
         // Counted, summed to each bucket's end, then filled from the back:
         // every end moves down to its bucket's start.
         m_first.assign(buckets + 1, 0);
-        for (std::size_t i = 0; i < n; ++i) ++m_first[bucketOf(joinKeyOf(lines[i].start))];
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            keys[i] = joinKeyOf(lines[i].start);
+            bucket[i] = std::uint32_t(bucketOf(keys[i]));
+            ++m_first[bucket[i]];
+        }
         for (std::size_t b = 1; b < buckets; ++b) m_first[b] += m_first[b - 1];
         m_first[buckets] = std::uint32_t(n);
-        m_order.resize(n);
-        for (std::size_t i = n; i-- > 0;) m_order[--m_first[bucketOf(joinKeyOf(lines[i].start))]] = std::uint32_t(i);
+        m_entries.resize(n);
+        for (std::size_t i = n; i-- > 0;) m_entries[--m_first[bucket[i]]] = Entry{keys[i], std::uint32_t(i)};
     }
 
     // Calls f with every piece starting in cell k, in list order.
@@ -285,16 +293,21 @@ public:
     {
         const std::size_t b = bucketOf(k);
         for (std::size_t j = m_first[b]; j < m_first[b + 1]; ++j)
-            if (joinKeyOf(m_lines[m_order[j]].start) == k) f(m_order[j]);
+            if (m_entries[j].start == k) f(m_entries[j].index);
     }
 
 private:
+    struct Entry
+    {
+        JoinKey start;
+        std::uint32_t index;
+    };
+
     std::size_t bucketOf(const JoinKey& k) const { return JoinKeyHash()(k) & m_mask; }
 
-    const std::vector<Piece>& m_lines;
     std::size_t m_mask = 0;
     std::vector<std::uint32_t> m_first;
-    std::vector<std::uint32_t> m_order;
+    std::vector<Entry> m_entries;
 };
 
 // Far more pieces than the largest table generated has (two or three per

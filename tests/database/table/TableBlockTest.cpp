@@ -541,9 +541,9 @@ TEST_F(TableBlockDrawingsTest, RegenerationMatchesTheExplodedTableOfTheRelease12
 
 WzDbTableImpl* implOf(WzDbTable* p) { return static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(p)); }
 
-// A rows x columns table of text cells "r/c" with rows of 0.5 and columns
-// of 3, a title merged across the first row, on the drawing's table style.
-WzSmartPtr<WzDbTable> handMadeTable(WzDbDatabase* pDb, int rows, int columns)
+// A rows x columns table of empty cells with rows of 0.5 and columns of 3,
+// on the drawing's table style.
+WzSmartPtr<WzDbTable> emptyTable(WzDbDatabase* pDb, int rows, int columns)
 {
     WzSmartPtr<WzDbTable> pTable = WzDbTable::createObject();
     WzDbTableImpl* p = implOf(pTable.get());
@@ -555,6 +555,15 @@ WzSmartPtr<WzDbTable> handMadeTable(WzDbDatabase* pDb, int rows, int columns)
     for (int r = 0; r < rows; ++r) p->rowHeights.append(0.5);
     for (int c = 0; c < columns; ++c) p->columnWidths.append(3.0);
     p->resizeLegacyCells(rows, columns);
+    return pTable;
+}
+
+// The empty table with text cells "r/c" and a title merged across the
+// first row.
+WzSmartPtr<WzDbTable> handMadeTable(WzDbDatabase* pDb, int rows, int columns)
+{
+    WzSmartPtr<WzDbTable> pTable = emptyTable(pDb, rows, columns);
+    WzDbTableImpl* p = implOf(pTable.get());
     p->legacyCells[0][0].mergedWidth = columns;
     p->legacyCells[0][0].value.setString(WzString(u"Title"));
     for (int r = 1; r < rows; ++r)
@@ -622,6 +631,53 @@ TEST_F(TableBlockTest, ANewTableGetsABlockThatLaterRegenerationsRefill)
     EXPECT_EQ(shapeOfBlock(blockId).handles, more.handles);
 }
 
+// Calls f(id, entity) for each entity of the table's block in block order,
+// the entity open for read.
+template <class F>
+void forEachEntityOfTableBlock(const WzDbTable* pTable, F&& f)
+{
+    WzDbObjectPtr pObject;
+    ASSERT_EQ(pTable->blockTableRecord().openObject(pObject, WzDb::kForRead, false), eOk);
+    const WzSmartPtr<WzDbBlockTableRecord> pBlock = tryCast<WzDbBlockTableRecord>(pObject.get());
+    ASSERT_TRUE(pBlock);
+    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+    {
+        WzDbObjectPtr pEntity;
+        ASSERT_EQ(it->objectId().openObject(pEntity, WzDb::kForRead, false), eOk);
+        f(it->objectId(), pEntity.get());
+    }
+}
+
+// The grid of a table wider than the block's batch of pieces is joined in
+// batches as the rows come: the block holds what one join of every piece
+// makes, one line per border in the order the first pieces came (row 0's
+// top, the verticals left to right, then the lower borders).
+TEST_F(TableBlockTest, AGridJoinedInBatchesIsTheGridOfOneJoin)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    // Rows of 2,101 pieces: the second row ends the first batch.
+    constexpr int kRows = 2, kColumns = 1050;
+    const WzSmartPtr<WzDbTable> pTable = emptyTable(pDb.get(), kRows, kColumns);
+    pDb->addObject(pTable.get(), pDb->modelSpaceBlockId());
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    std::vector<std::pair<WzGePoint3d, WzGePoint3d>> lines;
+    forEachEntityOfTableBlock(pTable.get(), [&](const WzDbObjectId&, const WzDbObject* pEntity) {
+        if (const auto* pLine = dynamic_cast<const WzDbLine*>(pEntity))
+            lines.emplace_back(pLine->startPoint(), pLine->endPoint());
+    });
+    ASSERT_EQ(lines.size(), std::size_t(kRows + 1 + kColumns + 1));
+    const double width = 3.0 * kColumns, height = 0.5 * kRows;
+    const auto isLine = [&](std::size_t i, const WzGePoint3d& a, const WzGePoint3d& b) {
+        return lines[i].first.isEqualTo(a) && lines[i].second.isEqualTo(b);
+    };
+    EXPECT_TRUE(isLine(0, WzGePoint3d(0, 0, 0), WzGePoint3d(width, 0, 0)));
+    for (int c = 0; c <= kColumns; ++c)
+        ASSERT_TRUE(isLine(std::size_t(1 + c), WzGePoint3d(3.0 * c, 0, 0), WzGePoint3d(3.0 * c, -height, 0))) << c;
+    for (int r = 1; r <= kRows; ++r)
+        EXPECT_TRUE(isLine(std::size_t(kColumns + 1 + r), WzGePoint3d(0, -0.5 * r, 0), WzGePoint3d(width, -0.5 * r, 0)))
+            << r;
+}
+
 // A cell's text costs what its content needs: measured, placed and drawn
 // into the block it holds no column or background record, and reads their
 // defaults; a text given a fill gets one, which its copy carries.
@@ -631,20 +687,13 @@ TEST_F(TableBlockTest, CellTextsHoldNoColumnOrBackgroundRecords)
     const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 3, 2);
     pDb->addObject(pTable.get(), pDb->modelSpaceBlockId());
     ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
-    WzDbObjectPtr pObject;
-    ASSERT_EQ(pTable->blockTableRecord().openObject(pObject, WzDb::kForRead, false), eOk);
-    const WzSmartPtr<WzDbBlockTableRecord> pBlock = tryCast<WzDbBlockTableRecord>(pObject.get());
-    ASSERT_TRUE(pBlock);
     WzDbObjectId firstText;
     std::size_t texts = 0;
-    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
-    {
-        WzDbObjectPtr pEntity;
-        ASSERT_EQ(it->objectId().openObject(pEntity, WzDb::kForRead, false), eOk);
-        const auto* pText = dynamic_cast<const WzDbMText*>(pEntity.get());
-        if (!pText) continue;
+    forEachEntityOfTableBlock(pTable.get(), [&](const WzDbObjectId& id, const WzDbObject* pEntity) {
+        const auto* pText = dynamic_cast<const WzDbMText*>(pEntity);
+        if (!pText) return;
         ++texts;
-        if (firstText.isNull()) firstText = it->objectId();
+        if (firstText.isNull()) firstText = id;
         EXPECT_GT(pText->actualHeight(), 0.0);
         EXPECT_EQ(pText->columnType(), 0);
         EXPECT_FALSE(pText->backgroundFillOn());
@@ -652,10 +701,10 @@ TEST_F(TableBlockTest, CellTextsHoldNoColumnOrBackgroundRecords)
         auto* p = static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pText));
         EXPECT_EQ(p->columnsIfAny(), nullptr);
         EXPECT_EQ(p->backgroundIfAny(), nullptr);
-    }
+    });
     EXPECT_EQ(texts, 1u + 2u * 2u);
     ASSERT_FALSE(firstText.isNull());
-    pObject = nullptr;
+    WzDbObjectPtr pObject;
     ASSERT_EQ(firstText.openObject(pObject, WzDb::kForWrite, false), eOk);
     const WzSmartPtr<WzDbMText> pFilled = WzDbMText::tryCast(pObject.get());
     ASSERT_TRUE(pFilled);
