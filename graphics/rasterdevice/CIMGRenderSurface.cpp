@@ -401,7 +401,7 @@ bool CIMGRenderSurface::runChangesNoPixel(std::uint32_t colorRef, float width, c
     // segment and no joint.
     double reach = pPen && pPen == m_widePen.pPen && m_widePen.cap == WzGdipLineCapSquare ? 1.5 : 1.0;
     const double limit = m_penMiterLimit;
-    std::int64_t inX = 0, inY = 0;
+    std::int64_t inX = 0, inY = 0, along = 0;
     GpPoint last = m_run.front();
     std::int32_t minX = last.X, maxX = last.X, minY = last.Y, maxY = last.Y;
     for (std::size_t i = 1; i < m_run.size(); ++i)
@@ -410,6 +410,7 @@ bool CIMGRenderSurface::runChangesNoPixel(std::uint32_t colorRef, float width, c
         const std::int64_t outX = std::int64_t(p.X) - last.X, outY = std::int64_t(p.Y) - last.Y;
         if (outX == 0 && outY == 0)
             continue;
+        along += std::max(outX < 0 ? -outX : outX, outY < 0 ? -outY : outY);
         minX = std::min(minX, p.X), maxX = std::max(maxX, p.X);
         minY = std::min(minY, p.Y), maxY = std::max(maxY, p.Y);
         const std::int64_t dot = inX * outX + inY * outY, cross = inX * outY - inY * outX;
@@ -425,7 +426,17 @@ bool CIMGRenderSurface::runChangesNoPixel(std::uint32_t colorRef, float width, c
     }
     // A sixteenth for the library's rounding of its points and outline.
     const double halfWidth = std::ceil(std::max(width, 1.0f)) * 0.5;
-    return pixelsAllHold(minX, minY, maxX, maxY, std::int64_t(halfWidth * reach + 0.0625), drawnArgb(colorRef));
+    const std::int64_t grow = std::int64_t(halfWidth * reach + 0.0625);
+    // Proving reads the whole grown box, drawing costs about the pixels the
+    // pen sets: a long slanting run (its box the square of its length) is
+    // drawn rather than proved, so a run costs no more than drawing it.
+    const std::int64_t boxWidth = std::min<std::int64_t>(maxX + grow + 1, m_imageWidth) -
+                                  std::max<std::int64_t>(minX - grow, 0);
+    const std::int64_t boxHeight = std::min<std::int64_t>(maxY + grow + 1, m_imageHeight) -
+                                   std::max<std::int64_t>(minY - grow, 0);
+    if (boxWidth > 0 && boxHeight > 0 && boxWidth * boxHeight > 8 * (along + 1) * (2 * grow + 1) + 1024)
+        return false;
+    return pixelsAllHold(minX, minY, maxX, maxY, grow, drawnArgb(colorRef));
 }
 
 bool CIMGRenderSurface::pixelsAllHold(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,

@@ -1176,6 +1176,44 @@ TEST_F(RenderSurfaceTest, RunsOverPixelsAllOfTheirColourAreNotHandedToGdiplus)
     s.attachGraphics(nullptr, 0, 0);
 }
 
+TEST_F(RenderSurfaceTest, ARunWhoseBoxFarOutgrowsItsPixelsIsDrawnRatherThanProvedToChangeNothing)
+{
+    // Proving reads every pixel of the run's grown box, while drawing costs
+    // the pixels its pen sets: a long slanting run (over white, its own
+    // colour) goes to GDI+ instead, so that thousands of lines across a big
+    // fill of their colour do not each read the whole fill. Runs whose box
+    // is about their own pixels are still left undrawn.
+    const OwnColourRun runs[] = {
+        {"a thin diagonal across the image", {{0, 0}, {47, 47}}, 1},
+        {"a thin slant the other way, in two pieces", {{0, 47}, {30, 25}, {63, 0}}, 1},
+    };
+    const OwnColourRun proved[] = {
+        {"a short diagonal", {{0, 0}, {20, 20}}, 1},
+        {"a three pixel pen along a row", {{0, 30}, {63, 30}}, 3},
+        {"a thin pen down a column and back", {{40, 0}, {40, 47}, {40, 5}}, 1},
+    };
+    OwnPixelsImage drawn(kWidth, kHeight);
+    ASSERT_NE(drawn.graphics(), nullptr);
+    std::vector<std::uint32_t> read(std::size_t(kWidth) * kHeight, kWhite);
+    CIMGRenderSurface s;
+    s.attachGraphics(drawn.graphics(), kWidth, kHeight, read.data());
+    s.setBackgroundIndex(0);
+    s.settings().useLineweights = 0;
+    s.currentColorIndex = 1;
+    const std::int32_t savedWidth = CIMGRenderSettings::penWidth(1);
+    const auto handedOver = [&](const OwnColourRun& run) {
+        std::fill(drawn.pixels(), drawn.pixels() + read.size(), kBlack);
+        drawOwnColourRun(s, run, kHeight);
+        return std::any_of(drawn.pixels(), drawn.pixels() + read.size(), [](std::uint32_t p) { return p != kBlack; });
+    };
+    for (const OwnColourRun& run : runs)
+        EXPECT_TRUE(handedOver(run)) << run.name;
+    for (const OwnColourRun& run : proved)
+        EXPECT_FALSE(handedOver(run)) << run.name;
+    CIMGRenderSettings::setPenWidth(1, savedWidth);
+    s.attachGraphics(nullptr, 0, 0);
+}
+
 TEST_F(RenderSurfaceTest, RandomRunsOverTheirOwnColourLeaveThePixelsGdiplusDraws)
 {
     // Seeded short runs of whole points (repeated points, sharp turns and
