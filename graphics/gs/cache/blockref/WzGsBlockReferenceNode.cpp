@@ -443,6 +443,8 @@ struct WzGsBlockReferenceNode::ContentsCall : public RefCountImp
     // The contents are those of an array's first cell, repeated at the
     // other cells: what reaches them late covers the corner cells too.
     bool repeated = false;
+    // Results handed to the calling thread, not yet delivered (under the lock).
+    bool deliveryPending = false;
     WzSiSpatialIndex* pIndex = nullptr;
     const WzGsMtContext* pRun = nullptr;
     bool stillHeld()
@@ -696,6 +698,10 @@ void WzGsBlockReferenceNode::mergeContents(void* pCall, WzGsUpdateState& state)
     if (pRun)
     {
         WzGsRefPtr<ContentsCall> held(&call);
+        {
+            const std::lock_guard<std::mutex> g(call.lateLock);
+            call.deliveryPending = true;
+        }
         if (pRun->deferToCaller([held, withIndex] { deliverLate(*held, withIndex, true); })) return;
         // No memory to keep it: the view's word at least, which the node
         // owns while it is drawn.
@@ -708,6 +714,7 @@ void WzGsBlockReferenceNode::mergeContents(void* pCall, WzGsUpdateState& state)
 void WzGsBlockReferenceNode::deliverLate(ContentsCall& call, bool withIndex, bool widen)
 {
     const std::lock_guard<std::mutex> g(call.lateLock);
+    call.deliveryPending = false;
     WzGsBlockReferenceNode* pNode = call.pLateNode;
     if (!pNode) return;
     // The view's word depends on what the contents depend on, and the node
@@ -747,6 +754,16 @@ void WzGsBlockReferenceNode::deliverLate(ContentsCall& call, bool withIndex, boo
         // No memory for the offsets or in the index, or a view the node
         // keeps no link for: it is drawn anew for the view all the same.
     }
+}
+
+bool WzGsBlockReferenceNode::contentsStillComing() const
+{
+    for (const WzGsRefPtr<ContentsCall>& p : m_outlivingCalls)
+    {
+        const std::lock_guard<std::mutex> g(p->lateLock);
+        if (p->heldByOuter || p->deliveryPending) return true;
+    }
+    return false;
 }
 
 void WzGsBlockReferenceNode::forgetOutlivingCalls() noexcept

@@ -11,6 +11,7 @@
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/cache/WzGsUpdateState.h"
+#include "graphics/gs/cache/blockref/WzGsSharedRefDefinition.h"
 #include "graphics/gs/cache/blockref/WzGsWorldDrawRegenUpdate.h"
 #include "graphics/gs/mt/WzGsMtContextImpl.h"
 #include "graphics/gs/cache/blockref/WzGsWorldDrawRegen.h"
@@ -290,11 +291,11 @@ bool WzGsReferenceImpl::handOutNodes(WzGsUpdateContext& context, WzGsBaseModel& 
     WzGsUpdateState* pState = context.currentState();
     // A shared recording's list is updated by the thread that builds it.
     if (!pState || pState->sharedChain()) return false;
+    WzGsCacheVectorizer& vect = context.vectorizer();
     // A worker taking a handed-out node starts drawing at no depth: past the
     // nesting the vectorizer allows (three levels a block), lists stay with
     // the thread that meets them, whose drawing is cut there.
     if (pState->depth() > 3u * std::uint32_t(WzGiBaseVectorizer::kMaxNesting)) return false;
-    WzGsCacheVectorizer& vect = context.vectorizer();
     {
         WzGiBaseVectorizer& gi = vect.giVectorizer();
         WzStaticRxObject<WzGsWorldDrawRegen> regen(gi, model, *this, gi.currentGiPath());
@@ -333,6 +334,9 @@ bool WzGsReferenceImpl::handOutNodes(WzGsUpdateContext& context, WzGsBaseModel& 
         WzGsUpdateState* pState;
         ~Back() { context.setCurrentState(pState, true); }
     } back{context, pState};
+    // Recording a shared content, its builds now end only when the nodes
+    // are updated: counted before any worker may take one.
+    WzGsSharedRefDefinition::noteNodesHandedOut(*level, m_entityCount);
     if (m_serialCount > 0) pRun->queueSingleThreadNodes(level.get(), m_pFirst);
     if (m_entityCount > m_serialCount) pRun->queueNodes(context, m_pFirst, -1);
     model.handedOutCount += m_entityCount;

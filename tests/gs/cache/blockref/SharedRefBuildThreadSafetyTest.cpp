@@ -470,7 +470,8 @@ TEST_F(SharedRefBuildThreadSafetyTest, EveryEndOfABuildReleasesItsWaiters)
 // content handed to another worker, queued and not yet taken): the build
 // runs on after the builder's call has ended, also when a state of the
 // definition that is not the build's is let go of, and no second build
-// starts. The builder meeting its own build again never waits for it.
+// starts. The builder, its call over, does not wait for nodes of the build
+// that no one has taken.
 // The level's release ends the build, and a waiting worker then builds.
 TEST_F(SharedRefBuildThreadSafetyTest, ABuildLastsWhileALevelOfItsContentIsHeld)
 {
@@ -497,7 +498,11 @@ TEST_F(SharedRefBuildThreadSafetyTest, ABuildLastsWhileALevelOfItsContentIsHeld)
             // Another content state of the definition, not the build's.
             srbContentState(context, *reference) = nullptr;
             EXPECT_TRUE(d.mtFlags() & WzGsSharedRefDefinition::kBuildRunning);
+            // Its call over, the builder is one thread among others: it does
+            // not wait while the build's node sits queued, taken by no one.
+            WzGsSharedRefDefinition::noteNodesHandedOut(*queued, 1);
             EXPECT_EQ(check(context, d), SrbCheck::kCycle);
+            WzGsSharedRefDefinition::noteNodesDropped(*queued, 1);
             stage = 1;
             // The waiter reads this thread's record of what it waits for.
             while (stage != 2) std::this_thread::yield();
