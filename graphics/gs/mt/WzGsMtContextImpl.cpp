@@ -280,7 +280,7 @@ void WzGsMtContextImpl::runWorker(std::uint32_t index)
         Worker& k;
         ~Forget() { k.pContext = nullptr; }
     } forget{k};
-    m_pScheduler->work(index, &WzGsMtContextImpl::processUnit, this);
+    m_pScheduler->work(index, &WzGsMtContextImpl::processUnit, this, &WzGsMtContextImpl::leaveUnitState);
     // Out of a nested level the worker still stands in: the lent
     // vectorizer ends its pass with nothing of it pushed.
     enterUnitState(k, context, &m_context.root().rootState());

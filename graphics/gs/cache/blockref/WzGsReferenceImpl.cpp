@@ -289,9 +289,13 @@ bool WzGsReferenceImpl::handOutNodes(WzGsUpdateContext& context, WzGsBaseModel& 
     auto* pRun = dynamic_cast<WzGsMtContextImpl*>(context.root().mtContext());
     if (!pRun || pRun->contextOfThread(currentThreadId()) != &context) return false;
     WzGsUpdateState* pState = context.currentState();
-    // A shared recording's list is updated by the thread that builds it.
-    if (!pState || pState->sharedChain()) return false;
+    if (!pState) return false;
     WzGsCacheVectorizer& vect = context.vectorizer();
+    // A shared recording's nodes are culled, as they are updated, in the
+    // world the recording thread places them in (the placements pushed
+    // while it records, which no level carries to another thread): with a
+    // culling volume they stay with that thread.
+    if (pState->sharedChain() && vect.cullingObject()) return false;
     // A worker taking a handed-out node starts drawing at no depth: past the
     // nesting the vectorizer allows (three levels a block), lists stay with
     // the thread that meets them, whose drawing is cut there.

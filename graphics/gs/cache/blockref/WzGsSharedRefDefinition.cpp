@@ -324,6 +324,12 @@ void WzGsSharedRefDefinition::endBuild(BuildEnd which, const WzGsUpdateState* pS
                 // comes last, on any thread): only the one asked for ends.
                 if (!(mtFlags() & kBuildRunning)) return;
                 if (which == BuildEnd::kBoundTo && m_pBuildState != pState) return;
+                if (which == BuildEnd::kUnboundOfCaller && m_pBuilderThread == &t_sdWaiter && m_pBuildState)
+                {
+                    // Bound: it runs on without its builder's call.
+                    m_builderCallEnded = true;
+                    return;
+                }
                 if (which == BuildEnd::kUnboundOfCaller && (m_pBuildState || m_pBuilderThread != &t_sdWaiter))
                     return;
             }
