@@ -123,20 +123,22 @@ bool WzGsSharedRefDefinition::runByCallerLocked() const noexcept
            std::find(m_nodeWorkers.begin(), m_nodeWorkers.end(), &t_sdWaiter) != m_nodeWorkers.end();
 }
 
-bool WzGsSharedRefDefinition::waitMightNotEndLocked() const noexcept
+template <class F> bool WzGsSharedRefDefinition::walkWaitsLocked(bool callerCloses, F stopsAt) const noexcept
 {
     // Each thread waits for one build at a time, so the walk meets no more
-    // builds than there are threads; bounded all the same, and a walk cut
-    // short counts as one that might not end.
+    // builds than there are threads and parked nodes; bounded all the same,
+    // and a walk cut short counts as one that stopped.
     std::uint32_t budget = 4096;
     std::vector<const WzGsSharedRefDefinition*> todo{this};
     std::vector<const WzGsSharedRefDefinition*> seen;
-    const auto through = [&todo](const WzGsSdWaiter* pThread)
+    bool callerMet = false;
+    const auto through = [&](const WzGsSdWaiter* pThread)
     {
-        if (!pThread) return false;
-        if (pThread == &t_sdWaiter) return true;
-        if (pThread->pWaitingOn) todo.push_back(pThread->pWaitingOn);
-        return false;
+        if (!pThread) return;
+        if (pThread == &t_sdWaiter)
+            callerMet = true;
+        else if (pThread->pWaitingOn)
+            todo.push_back(pThread->pWaitingOn);
     };
     while (!todo.empty())
     {
@@ -146,39 +148,32 @@ bool WzGsSharedRefDefinition::waitMightNotEndLocked() const noexcept
         if (std::find(seen.begin(), seen.end(), p) != seen.end()) continue;
         seen.push_back(p);
         if (!(p->mtFlags() & kBuildRunning)) continue;
-        if (p->nodesWaitingLocked() || (!p->m_builderCallEnded && through(p->m_pBuilderThread))) return true;
-        for (const WzGsSdWaiter* pThread : p->m_nodeWorkers)
-            if (through(pThread)) return true;
-    }
-    return false;
-}
-
-bool WzGsSharedRefDefinition::completionWaitsOnLocked(const std::vector<BuildOf>& builds) const noexcept
-{
-    std::uint32_t budget = 4096;
-    std::vector<const WzGsSharedRefDefinition*> todo{this};
-    std::vector<const WzGsSharedRefDefinition*> seen;
-    const auto through = [&todo](const WzGsSdWaiter* pThread)
-    {
-        if (pThread && pThread->pWaitingOn) todo.push_back(pThread->pWaitingOn);
-    };
-    while (!todo.empty())
-    {
-        if (budget-- == 0) return true;
-        const WzGsSharedRefDefinition* p = todo.back();
-        todo.pop_back();
-        if (std::find(seen.begin(), seen.end(), p) != seen.end()) continue;
-        seen.push_back(p);
-        if (!(p->mtFlags() & kBuildRunning)) continue;
-        for (const BuildOf& b : builds)
-            if (b.definition.get() == p && b.serial == p->m_buildSerial) return true;
+        if (stopsAt(*p)) return true;
         if (!p->m_builderCallEnded) through(p->m_pBuilderThread);
         for (const WzGsSdWaiter* pThread : p->m_nodeWorkers) through(pThread);
+        if (callerCloses && callerMet) return true;
         for (const BuildOf& b : p->m_parkedOn)
             if ((b.definition->mtFlags() & kBuildRunning) && b.definition->m_buildSerial == b.serial)
                 todo.push_back(b.definition.get());
     }
     return false;
+}
+
+bool WzGsSharedRefDefinition::waitMightNotEndLocked() const noexcept
+{
+    return walkWaitsLocked(true, [](const WzGsSharedRefDefinition& p) { return p.nodesWaitingLocked(); });
+}
+
+bool WzGsSharedRefDefinition::completionWaitsOnLocked(const std::vector<BuildOf>& builds) const noexcept
+{
+    // The calling thread's own unit is given up when it parks: what waits
+    // on it does so no longer.
+    return walkWaitsLocked(false, [&builds](const WzGsSharedRefDefinition& p)
+    {
+        for (const BuildOf& b : builds)
+            if (b.definition.get() == &p && b.serial == p.m_buildSerial) return true;
+        return false;
+    });
 }
 
 WzGsSharedRefDefinition::MtCheck WzGsSharedRefDefinition::mtCheck(WzGsUpdateContext& context,

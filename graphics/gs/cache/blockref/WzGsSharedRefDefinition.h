@@ -179,11 +179,17 @@ public:
     // dependencies) answers kValid; not valid makes the caller the builder
     // when it may build (kBuild), else kNotValid. While another worker
     // builds it the caller waits for the build's end and checks again,
-    // unless that worker waits, through the builders of what it waits for,
-    // on a build of the caller's (blocks inserting each other): the wait
-    // would never end, and the caller draws the reference's contents
-    // itself (kCycle). Inside a UnitParking scope the caller waits for
-    // nothing: its node is given up (kParked). A finished build is taken
+    // unless the wait might never end (waitMightNotEndLocked: the build
+    // waits, through its builder, the threads on its handed-out nodes and
+    // what each of them waits for, on the caller, as blocks inserting each
+    // other do; or nodes of a build on the way are queued or parked with no
+    // thread on them): the caller then draws the reference's contents
+    // itself (kCycle). A waiter is woken to check again when nodes of the
+    // build come to be queued, and when the run ends early. On a node of
+    // the build, the caller meets it as its builder does (kCycle). Inside a
+    // UnitParking scope the caller waits for nothing: its node is given up
+    // (kParked), unless it is a node of a build this one waits for
+    // (completionWaitsOnLocked: kCycle). A finished build is taken
     // as it is, whatever rebuildMask says. While a parked node of a
     // finished build's level is still to be updated (countPendingNode), a
     // caller that would build again draws the contents itself (kCycle): a
@@ -308,6 +314,12 @@ private:
     // parked to come again), which no worker is sure to take while those
     // waiting for it hold theirs.
     bool waitMightNotEndLocked() const noexcept;
+    // With the wait graph's lock held: walks what the build's completion
+    // waits on (its builder while its call lasts, the threads on its nodes
+    // and, for each, the build it waits for; the builds its parked nodes
+    // wait for) until a build met stops it (true). callerCloses: meeting
+    // the calling thread stops it too.
+    template <class F> bool walkWaitsLocked(bool callerCloses, F stopsAt) const noexcept;
     // With the wait graph's lock held: the build's completion waits,
     // through what its builder and the threads on its nodes wait for and
     // the builds its parked nodes wait for, on one of the builds given.
