@@ -291,11 +291,14 @@ bool WzGsReferenceImpl::handOutNodes(WzGsUpdateContext& context, WzGsBaseModel& 
     WzGsUpdateState* pState = context.currentState();
     if (!pState) return false;
     WzGsCacheVectorizer& vect = context.vectorizer();
-    // A shared recording's nodes are culled, as they are updated, in the
-    // world the recording thread places them in (the placements pushed
-    // while it records, which no level carries to another thread): with a
-    // culling volume they stay with that thread.
-    if (pState->sharedChain() && vect.cullingObject()) return false;
+    // A shared recording's list is updated by the thread that records it.
+    // Its builds and the wait graph can take its nodes handed out (they end
+    // when the workers have updated them), but what workers record for a
+    // drawing's shared contents is not yet always what that thread records.
+    // (Culled as they are updated, the nodes would also need the world the
+    // recording thread places them in: the placements pushed while it
+    // records, which no level carries to another thread.)
+    if (pState->sharedChain()) return false;
     // A worker taking a handed-out node starts drawing at no depth: past the
     // nesting the vectorizer allows (three levels a block), lists stay with
     // the thread that meets them, whose drawing is cut there.
