@@ -291,14 +291,11 @@ bool WzGsReferenceImpl::handOutNodes(WzGsUpdateContext& context, WzGsBaseModel& 
     WzGsUpdateState* pState = context.currentState();
     if (!pState) return false;
     WzGsCacheVectorizer& vect = context.vectorizer();
-    // A shared recording's list is updated by the thread that records it.
-    // Its builds and the wait graph can take its nodes handed out (they end
-    // when the workers have updated them), but what workers record for a
-    // drawing's shared contents is not yet always what that thread records.
-    // (Culled as they are updated, the nodes would also need the world the
-    // recording thread places them in: the placements pushed while it
-    // records, which no level carries to another thread.)
-    if (pState->sharedChain()) return false;
+    // A shared recording's nodes are culled, as they are updated, in the
+    // world the recording thread places them in (the placements pushed
+    // while it records, which no level carries to another thread): with a
+    // culling volume they stay with that thread.
+    if (pState->sharedChain() && vect.cullingObject()) return false;
     // A worker taking a handed-out node starts drawing at no depth: past the
     // nesting the vectorizer allows (three levels a block), lists stay with
     // the thread that meets them, whose drawing is cut there.
@@ -328,6 +325,15 @@ bool WzGsReferenceImpl::handOutNodes(WzGsUpdateContext& context, WzGsBaseModel& 
     // names the block on the path of drawables, so that a reference in it
     // inserting a block on that path is left out as on one thread.
     auto level = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
+    // Under a shared recording the level keeps the traits in effect and the
+    // block's own (by-block) traits as they stand: the states above it made
+    // for the recording carry none of their own, and a worker replaying
+    // only theirs would draw the content's by-block entities with others.
+    if (pState->sharedChain())
+    {
+        vect.setTraitsMark(0, true);
+        vect.setTraitsMark(1, true);
+    }
     context.takeStateTraits(*level);
     // The nodes are drawn at the nesting they were met at, wherever taken.
     level->setDrawNesting(vect.giVectorizer().nestingDepth());
