@@ -452,6 +452,12 @@ struct WzGsBlockReferenceNode::ContentsCall : public RefCountImp
         const std::lock_guard<std::mutex> g(lateLock);
         return heldByOuter;
     }
+    // Held on, or what it delivered not yet handed to the node.
+    bool stillComing()
+    {
+        const std::lock_guard<std::mutex> g(lateLock);
+        return heldByOuter || deliveryPending;
+    }
 };
 
 void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawable* pBlock, WzGeExtents3d& extents,
@@ -545,11 +551,13 @@ void WzGsBlockReferenceNode::drawContentsWithFallback(WzGsUpdateContext& context
     extents = answered.extents;
     lineweight = answered.lineweight;
     aware = answered.aware;
-    if (!call->stillHeld()) return;
+    // Let go of just now, its delivery may still be on its way to the
+    // calling thread: kept as well.
+    if (!call->stillComing()) return;
     // Held on by work still to come: told when the node goes. Drawings
     // delivered since are forgotten on the way.
     m_outlivingCalls.erase(std::remove_if(m_outlivingCalls.begin(), m_outlivingCalls.end(),
-                                          [](const WzGsRefPtr<ContentsCall>& p) { return !p->stillHeld(); }),
+                                          [](const WzGsRefPtr<ContentsCall>& p) { return !p->stillComing(); }),
                            m_outlivingCalls.end());
     m_outlivingCalls.push_back(call);
 }
@@ -759,10 +767,7 @@ void WzGsBlockReferenceNode::deliverLate(ContentsCall& call, bool withIndex, boo
 bool WzGsBlockReferenceNode::contentsStillComing() const
 {
     for (const WzGsRefPtr<ContentsCall>& p : m_outlivingCalls)
-    {
-        const std::lock_guard<std::mutex> g(p->lateLock);
-        if (p->heldByOuter || p->deliveryPending) return true;
-    }
+        if (p->stillComing()) return true;
     return false;
 }
 

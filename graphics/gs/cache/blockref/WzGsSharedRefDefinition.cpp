@@ -570,8 +570,10 @@ namespace
 // Unbounded geometry among the content's nodes. A reference's node whose
 // contents were handed to the workers of a multithreaded run gets its
 // extents only once they have left: what those contents depend on reached
-// the content's state through their own states.
-bool sdHoldsUnbounded(const WzGsReferenceImpl& impl)
+// the content's state through their own states. So do a shared
+// reference's, through its definition's view words, whenever its node was
+// updated by a worker of a list handed out (handedOut).
+bool sdHoldsUnbounded(const WzGsReferenceImpl& impl, bool handedOut)
 {
     std::uint32_t budget = impl.entityCount();
     for (const WzGsEntityNode* p = impl.firstEntity(); p && budget > 0; p = p->nextEntity(0), --budget)
@@ -579,7 +581,10 @@ bool sdHoldsUnbounded(const WzGsReferenceImpl& impl)
         if (p->flags() & WzGsEntityNode::kExtentsOutOfRange) return true;
         if ((p->flags() & WzGsEntityNode::kExtentsValid) || p->isEmpty()) continue;
         const auto* pReference = p->isReference() ? dynamic_cast<const WzGsBlockReferenceNode*>(p) : nullptr;
-        if (!pReference || !pReference->contentsStillComing()) return true;
+        if (!pReference) return true;
+        const WzGsBlockReferenceNodeImpl* pImpl = pReference->impl();
+        if (handedOut && pImpl && pImpl->isSharedReference()) continue;
+        if (!pReference->contentsStillComing()) return true;
     }
     return false;
 }
@@ -647,7 +652,7 @@ void WzGsSharedRefDefinition::update(WzGsUpdateContext& context, WzGsBaseModel& 
     // for another place. The content then depends on its transform.
     // Nodes handed out are not updated yet: read when the content's state
     // goes (definitionFinaliser).
-    if (!handedOut && sdHoldsUnbounded(*m_impl)) aware |= kSdAwareModelMatrices;
+    if (!handedOut && sdHoldsUnbounded(*m_impl, false)) aware |= kSdAwareModelMatrices;
     // The results go to the state through the context (flushed when the
     // shared reference's state is current again).
     context.addAwareFlags(aware);
@@ -690,7 +695,7 @@ void WzGsSharedRefDefinition::definitionFinaliser(void* pBlockNodeArgument, WzGs
     std::uint32_t aware = state.awareFlags();
     // The nodes were handed out: updated by now, whoever updated them.
     if (const WzGsReferenceImpl* pImpl = pDefinition->m_impl.get();
-        pImpl && pImpl->lastUpdateHandedOut() && sdHoldsUnbounded(*pImpl))
+        pImpl && pImpl->lastUpdateHandedOut() && sdHoldsUnbounded(*pImpl, true))
         aware |= kSdAwareModelMatrices;
     pDefinition->m_viewWords.setAwareFlags(viewIndex, aware);
     pDefinition->m_viewWords.setValid(true, viewIndex);
