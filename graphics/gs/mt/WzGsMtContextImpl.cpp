@@ -280,7 +280,7 @@ void WzGsMtContextImpl::runWorker(std::uint32_t index)
         Worker& k;
         ~Forget() { k.pContext = nullptr; }
     } forget{k};
-    m_pScheduler->work(index, &WzGsMtContextImpl::processUnit, this);
+    m_pScheduler->work(index, &WzGsMtContextImpl::processUnit, this, &WzGsMtContextImpl::leaveUnitState);
     // Out of a nested level the worker still stands in: the lent
     // vectorizer ends its pass with nothing of it pushed.
     enterUnitState(k, context, &m_context.root().rootState());
@@ -331,7 +331,8 @@ void WzGsMtContextImpl::processUnit(void* pData, std::uint32_t worker, WzGsMtSch
     pSelf->enterUnitState(k, context, pState);
     if (context.vectorizer().passAborted())
     {
-        pSelf->m_pScheduler->queueOf(worker).dropStateItem(pState);
+        const std::uint32_t dropped = pSelf->m_pScheduler->queueOf(worker).dropStateItem(pState);
+        WzGsSharedRefDefinition::noteNodesDropped(*pState, dropped + (unit.pNode ? 1u : 0u));
     }
     else if (unit.pNode)
     {
@@ -347,6 +348,13 @@ void WzGsMtContextImpl::processUnit(void* pData, std::uint32_t worker, WzGsMtSch
     state.reset();
     WzGsUpdateState* pCurrent = context.currentState();
     if (pCurrent && pCurrent->refCount() == 1 && pCurrent->parent()) pSelf->enterUnitState(k, context, pCurrent->parent());
+}
+
+void WzGsMtContextImpl::leaveUnitState(void* pData, std::uint32_t worker)
+{
+    auto* pSelf = static_cast<WzGsMtContextImpl*>(pData);
+    Worker& k = pSelf->m_workers[worker];
+    if (k.pContext) pSelf->enterUnitState(k, *k.pContext, &pSelf->m_context.root().rootState());
 }
 
 std::uint32_t WzGsMtContextImpl::workerOf(const WzGsUpdateContext& context) const
@@ -377,6 +385,9 @@ void WzGsMtContextImpl::updateNodeOfState(WzGsUpdateContext& context, WzGsUpdate
         }
         ~Nesting() { gi.setNestingDepth(saved); }
     } nesting{context.vectorizer().giVectorizer(), state.drawNesting()};
+    // A node of a shared content's list: the builds recording it wait on
+    // this thread meanwhile.
+    WzGsSharedRefDefinition::HandedOutNode handedOut(context, state);
     const bool top = state.depth() == 0;
     WzGsContainerNode* const pContainer = top ? &m_container : nullptr;
     WzSiSpatialIndex* const pIndex = top ? m_pSpatialIndex : state.spatialIndex();
@@ -406,6 +417,7 @@ void WzGsMtContextImpl::updateNodeOfState(WzGsUpdateContext& context, WzGsUpdate
         context.dropResults();
         if (parkOn(context, state, node, *on))
         {
+            handedOut.keepHandedOut();
             if (auto* pModel = dynamic_cast<WzGsBaseModel*>(node.model())) ++pModel->givenUpCount;
             return;
         }
@@ -531,7 +543,7 @@ void WzGsMtContextImpl::drainStateNodes(WzGsUpdateContext& context)
         {
             // The rest of the state's leading item is dropped: nothing more
             // of it is handed out.
-            queue.dropStateItem(pState);
+            WzGsSharedRefDefinition::noteNodesDropped(*pState, queue.dropStateItem(pState) + 1);
             break;
         }
         updateNodeOfState(context, *pState, *pNode, false);

@@ -67,6 +67,8 @@ public:
     void pushSharedQueue(WzGsMtQueue* pQueue);
     void removeSharedQueue(WzGsMtQueue* pQueue);
     bool queueSingleThreadNodes(WzGsUpdateState* pState, WzGsEntityNode* pFirst);
+    // A worker failed and the run ends: work still queued is never taken.
+    bool runEnding() const noexcept { return m_pScheduler && m_pScheduler->finished(); }
 
 private:
     struct Worker
@@ -91,6 +93,10 @@ private:
     void runWorker(std::uint32_t index);
     void buildList();
     static void processUnit(void* pData, std::uint32_t worker, WzGsMtScheduler::Unit& unit);
+    // Out of work, the worker lets go of the nested level it stands in: a
+    // level held until the run's end would end the builds recording above
+    // it only then, too late for the nodes waiting on them.
+    static void leaveUnitState(void* pData, std::uint32_t worker);
     // Makes the state the worker's current one as the thread that drew it
     // stood in it: leaving the levels it is in down to the deepest one both
     // share (unwinding their transforms and clips), then replaying every

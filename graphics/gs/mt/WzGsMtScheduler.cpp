@@ -460,7 +460,7 @@ void WzGsMtScheduler::abandon()
         if (k->idle) wake(*k);
 }
 
-void WzGsMtScheduler::work(std::uint32_t w, UnitFn fn, void* pData)
+void WzGsMtScheduler::work(std::uint32_t w, UnitFn fn, void* pData, IdleFn idle)
 {
     Worker& self = worker(w);
     if (self.startedIdle && !waitForWork(w)) return;
@@ -474,6 +474,9 @@ void WzGsMtScheduler::work(std::uint32_t w, UnitFn fn, void* pData)
                 fn(pData, w, unit);
                 unit = Unit();
             }
+            // Letting go may end a build and hand its waiting states to
+            // this worker's queue.
+            if (idle) idle(pData, w);
             prefetch(w);
         } while (hasPrefetched(w));
     } while (waitForWork(w));

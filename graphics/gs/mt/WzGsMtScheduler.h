@@ -73,10 +73,13 @@ public:
     // True: go on working; false: the run is finished for w.
     bool waitForWork(std::uint32_t w);
     using UnitFn = void (*)(void* pData, std::uint32_t worker, Unit& unit);
+    using IdleFn = void (*)(void* pData, std::uint32_t worker);
     // Worker w's part of the run: a worker that started idle first waits
     // for work; then it works while it finds units and waits for more
-    // while others work, until the run is finished.
-    void work(std::uint32_t w, UnitFn fn, void* pData);
+    // while others work, until the run is finished. Whenever it has found
+    // no unit it calls idle (when given) before it waits: what it still
+    // holds of its last unit may be what others wait for.
+    void work(std::uint32_t w, UnitFn fn, void* pData, IdleFn idle = nullptr);
     // w leaves the run; true when it was the last.
     bool workerLeft(std::uint32_t w);
     // A worker failed: the run ends, idle workers are woken to leave and the

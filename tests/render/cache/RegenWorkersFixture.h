@@ -20,7 +20,7 @@ protected:
     {
         gstest::GsRecordingModule::s_vectorViews = true;
         LayoutHelperTest::SetUp();
-        gstest::installTestThreadPool(4);
+        gstest::installTestThreadPool(8);
     }
     void TearDown() override
     {

@@ -1,8 +1,9 @@
 // Inserts of blocks, one nested in the other, drawn with block references
-// on nodes of their own (device flag 0x20) that share recordings, while 2
-// and 4 workers of the tests' thread pool regenerate the model space: each
-// seeded drawing leaves the primitives and the definitions one thread
-// leaves, also where a worker gives up a node whose references (nested, or
+// on nodes of their own (device flag 0x20) that share recordings, while 2,
+// 4 and 8 workers of the tests' thread pool regenerate the model space (the
+// lists a definition's recording draws handed to the workers as any list
+// is): each seeded drawing leaves the primitives and the definitions one
+// thread leaves, also where a worker gives up a node whose references (nested, or
 // on their first pass) meet contents another worker records, and in a
 // second frame whose regeneration parks the references meeting them.
 
@@ -237,12 +238,12 @@ protected:
     void compareWithOneThread(bool tallies);
     // False: every reference draws its contents through a plain list.
     bool shareContents = true;
-    // For each worker count (1, 2 and 4 unless given): a database of its own, filled by make, its
+    // For each worker count (1, 2, 4 and 8 unless given): a database of its own, filled by make, its
     // model space shown in one frame and handed to each (workers, shown).
     // The databases stay while the frames that name their objects are
     // compared.
     template <class Make, class Each>
-    void eachWorkerCount(Make make, Each each, std::initializer_list<std::uint32_t> counts = {1u, 2u, 4u})
+    void eachWorkerCount(Make make, Each each, std::initializer_list<std::uint32_t> counts = {1u, 2u, 4u, 8u})
     {
         std::vector<WzDbDatabasePtr> dbs;
         for (const std::uint32_t workers : counts)
@@ -292,7 +293,7 @@ protected:
     }
 };
 
-// 1, 2 and 4 workers over two seeded drawings (WZ_SEEDED_CASES: more):
+// 1, 2, 4 and 8 workers over two seeded drawings (WZ_SEEDED_CASES: more):
 // the frames as one thread's, and with tallies also each block's
 // references, shared ones and definitions as one thread leaves them.
 void SharedBlockContentsWorkersThreadSafetyTest::compareWithOneThread(bool tallies)
@@ -308,7 +309,7 @@ void SharedBlockContentsWorkersThreadSafetyTest::compareWithOneThread(bool talli
         std::vector<gstest::GsPrimitive> one;
         std::vector<std::string> oneSharing;
         std::uint64_t oneRecorded = 0;
-        for (const std::uint32_t workers : {1u, 2u, 4u})
+        for (const std::uint32_t workers : {1u, 2u, 4u, 8u})
         {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(workers) + " workers");
             const WzDbDatabasePtr db = newDatabase();
@@ -371,7 +372,7 @@ TEST_F(SharedBlockContentsWorkersThreadSafetyTest, WorkersFinishBlocksInsertingE
 {
     std::vector<WzDbDatabasePtr> dbs;
     std::vector<gstest::GsPrimitive> one;
-    for (const std::uint32_t workers : {0u, 1u, 2u, 4u})
+    for (const std::uint32_t workers : {0u, 1u, 2u, 4u, 8u})
     {
         SCOPED_TRACE(std::to_string(workers) + " workers");
         const WzDbDatabasePtr db = newDatabase();
@@ -491,7 +492,7 @@ TEST_F(SharedBlockContentsWorkersThreadSafetyTest, AttributesOfInsertsDrawnByWor
 {
     std::vector<WzDbDatabasePtr> dbs;
     std::vector<gstest::GsPrimitive> one;
-    for (const std::uint32_t workers : {1u, 2u, 4u})
+    for (const std::uint32_t workers : {1u, 2u, 4u, 8u})
     {
         SCOPED_TRACE(std::to_string(workers) + " workers");
         const WzDbDatabasePtr db = newDatabase();

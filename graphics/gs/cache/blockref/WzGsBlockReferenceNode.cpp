@@ -443,12 +443,20 @@ struct WzGsBlockReferenceNode::ContentsCall : public RefCountImp
     // The contents are those of an array's first cell, repeated at the
     // other cells: what reaches them late covers the corner cells too.
     bool repeated = false;
+    // Results handed to the calling thread, not yet delivered (under the lock).
+    bool deliveryPending = false;
     WzSiSpatialIndex* pIndex = nullptr;
     const WzGsMtContext* pRun = nullptr;
     bool stillHeld()
     {
         const std::lock_guard<std::mutex> g(lateLock);
         return heldByOuter;
+    }
+    // Held on, or what it delivered not yet handed to the node.
+    bool stillComing()
+    {
+        const std::lock_guard<std::mutex> g(lateLock);
+        return heldByOuter || deliveryPending;
     }
 };
 
@@ -543,11 +551,13 @@ void WzGsBlockReferenceNode::drawContentsWithFallback(WzGsUpdateContext& context
     extents = answered.extents;
     lineweight = answered.lineweight;
     aware = answered.aware;
-    if (!call->stillHeld()) return;
+    // Let go of just now, its delivery may still be on its way to the
+    // calling thread: kept as well.
+    if (!call->stillComing()) return;
     // Held on by work still to come: told when the node goes. Drawings
     // delivered since are forgotten on the way.
     m_outlivingCalls.erase(std::remove_if(m_outlivingCalls.begin(), m_outlivingCalls.end(),
-                                          [](const WzGsRefPtr<ContentsCall>& p) { return !p->stillHeld(); }),
+                                          [](const WzGsRefPtr<ContentsCall>& p) { return !p->stillComing(); }),
                            m_outlivingCalls.end());
     m_outlivingCalls.push_back(call);
 }
@@ -696,6 +706,10 @@ void WzGsBlockReferenceNode::mergeContents(void* pCall, WzGsUpdateState& state)
     if (pRun)
     {
         WzGsRefPtr<ContentsCall> held(&call);
+        {
+            const std::lock_guard<std::mutex> g(call.lateLock);
+            call.deliveryPending = true;
+        }
         if (pRun->deferToCaller([held, withIndex] { deliverLate(*held, withIndex, true); })) return;
         // No memory to keep it: the view's word at least, which the node
         // owns while it is drawn.
@@ -708,6 +722,7 @@ void WzGsBlockReferenceNode::mergeContents(void* pCall, WzGsUpdateState& state)
 void WzGsBlockReferenceNode::deliverLate(ContentsCall& call, bool withIndex, bool widen)
 {
     const std::lock_guard<std::mutex> g(call.lateLock);
+    call.deliveryPending = false;
     WzGsBlockReferenceNode* pNode = call.pLateNode;
     if (!pNode) return;
     // The view's word depends on what the contents depend on, and the node
@@ -747,6 +762,13 @@ void WzGsBlockReferenceNode::deliverLate(ContentsCall& call, bool withIndex, boo
         // No memory for the offsets or in the index, or a view the node
         // keeps no link for: it is drawn anew for the view all the same.
     }
+}
+
+bool WzGsBlockReferenceNode::contentsStillComing() const
+{
+    for (const WzGsRefPtr<ContentsCall>& p : m_outlivingCalls)
+        if (p->stillComing()) return true;
+    return false;
 }
 
 void WzGsBlockReferenceNode::forgetOutlivingCalls() noexcept

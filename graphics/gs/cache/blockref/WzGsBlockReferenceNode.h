@@ -190,6 +190,10 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     void forgetBlockNode() noexcept { m_pBlockNode = nullptr; }
 
     WzGsBlockReferenceNodeImpl* impl() const noexcept { return m_impl.get(); }
+    // What the contents' last drawing delivers is still to reach the node
+    // (held on by work handed to the workers of a multithreaded run, or
+    // delivered once they have left): its extents are not known yet.
+    bool contentsStillComing() const;
     void setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl> impl) noexcept { m_impl = std::move(impl); }
     // Deletes the entity nodes of the contents; a shared implementation is
     // let go.

@@ -11,6 +11,7 @@
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/cache/WzGsUpdateState.h"
+#include "graphics/gs/cache/blockref/WzGsSharedRefDefinition.h"
 #include "graphics/gs/cache/blockref/WzGsWorldDrawRegenUpdate.h"
 #include "graphics/gs/mt/WzGsMtContextImpl.h"
 #include "graphics/gs/cache/blockref/WzGsWorldDrawRegen.h"
@@ -288,13 +289,20 @@ bool WzGsReferenceImpl::handOutNodes(WzGsUpdateContext& context, WzGsBaseModel& 
     auto* pRun = dynamic_cast<WzGsMtContextImpl*>(context.root().mtContext());
     if (!pRun || pRun->contextOfThread(currentThreadId()) != &context) return false;
     WzGsUpdateState* pState = context.currentState();
-    // A shared recording's list is updated by the thread that builds it.
-    if (!pState || pState->sharedChain()) return false;
+    if (!pState) return false;
+    WzGsCacheVectorizer& vect = context.vectorizer();
+    // A shared recording's list stays with the thread that records it. Its
+    // builds, the wait graph and the level below (which keeps the traits)
+    // can take its nodes handed out, but workers recording a drawing's
+    // shared contents still, rarely, leave a frame other than one thread's.
+    // (Culled as they are updated, the nodes would also need the world the
+    // recording thread places them in: the placements pushed while it
+    // records, which no level carries to another thread.)
+    if (pState->sharedChain()) return false;
     // A worker taking a handed-out node starts drawing at no depth: past the
     // nesting the vectorizer allows (three levels a block), lists stay with
     // the thread that meets them, whose drawing is cut there.
     if (pState->depth() > 3u * std::uint32_t(WzGiBaseVectorizer::kMaxNesting)) return false;
-    WzGsCacheVectorizer& vect = context.vectorizer();
     {
         WzGiBaseVectorizer& gi = vect.giVectorizer();
         WzStaticRxObject<WzGsWorldDrawRegen> regen(gi, model, *this, gi.currentGiPath());
@@ -320,6 +328,15 @@ bool WzGsReferenceImpl::handOutNodes(WzGsUpdateContext& context, WzGsBaseModel& 
     // names the block on the path of drawables, so that a reference in it
     // inserting a block on that path is left out as on one thread.
     auto level = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
+    // Under a shared recording the level keeps the traits in effect and the
+    // block's own (by-block) traits as they stand: the states above it made
+    // for the recording carry none of their own, and a worker replaying
+    // only theirs would draw the content's by-block entities with others.
+    if (pState->sharedChain())
+    {
+        vect.setTraitsMark(0, true);
+        vect.setTraitsMark(1, true);
+    }
     context.takeStateTraits(*level);
     // The nodes are drawn at the nesting they were met at, wherever taken.
     level->setDrawNesting(vect.giVectorizer().nestingDepth());
@@ -333,6 +350,9 @@ bool WzGsReferenceImpl::handOutNodes(WzGsUpdateContext& context, WzGsBaseModel& 
         WzGsUpdateState* pState;
         ~Back() { context.setCurrentState(pState, true); }
     } back{context, pState};
+    // Recording a shared content, its builds now end only when the nodes
+    // are updated: counted before any worker may take one.
+    WzGsSharedRefDefinition::noteNodesHandedOut(*level, m_entityCount);
     if (m_serialCount > 0) pRun->queueSingleThreadNodes(level.get(), m_pFirst);
     if (m_entityCount > m_serialCount) pRun->queueNodes(context, m_pFirst, -1);
     model.handedOutCount += m_entityCount;

@@ -1,9 +1,11 @@
 #include "graphics/gs/cache/blockref/WzGsSharedRefDefinition.h"
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
@@ -45,6 +47,9 @@ thread_local SdRecording* t_sdRecording = nullptr;
 
 // The node of the container's list the thread may give up, innermost.
 thread_local WzGsSharedRefDefinition::UnitParking* t_sdUnitParking = nullptr;
+
+// The handed-out node the thread updates, innermost.
+thread_local WzGsSharedRefDefinition::HandedOutNode* t_sdHandedOut = nullptr;
 
 class SdRecordingScope
 {
@@ -112,19 +117,63 @@ WzGsSharedRefDefinition::Snapshot WzGsSharedRefDefinition::snapshotLocked(const 
     return s;
 }
 
-bool WzGsSharedRefDefinition::builderWaitsOnCallerLocked() const noexcept
+bool WzGsSharedRefDefinition::runByCallerLocked() const noexcept
 {
-    // Each worker waits for one build at a time, so the chain is no longer
-    // than the workers are many; the walk is bounded all the same.
+    return (m_pBuilderThread == &t_sdWaiter && !m_builderCallEnded) ||
+           std::find(m_nodeWorkers.begin(), m_nodeWorkers.end(), &t_sdWaiter) != m_nodeWorkers.end();
+}
+
+template <class F> bool WzGsSharedRefDefinition::walkWaitsLocked(bool callerCloses, F stopsAt) const noexcept
+{
+    // Each thread waits for one build at a time, so the walk meets no more
+    // builds than there are threads and parked nodes; bounded all the same,
+    // and a walk cut short counts as one that stopped.
     std::uint32_t budget = 4096;
-    for (const WzGsSharedRefDefinition* p = this; p && budget > 0; --budget)
+    std::vector<const WzGsSharedRefDefinition*> todo{this};
+    std::vector<const WzGsSharedRefDefinition*> seen;
+    bool callerMet = false;
+    const auto through = [&](const WzGsSdWaiter* pThread)
     {
-        const WzGsSdWaiter* pBuilder = p->m_pBuilderThread;
-        if (!pBuilder) return false;
-        if (pBuilder == &t_sdWaiter) return true;
-        p = pBuilder->pWaitingOn;
+        if (!pThread) return;
+        if (pThread == &t_sdWaiter)
+            callerMet = true;
+        else if (pThread->pWaitingOn)
+            todo.push_back(pThread->pWaitingOn);
+    };
+    while (!todo.empty())
+    {
+        if (budget-- == 0) return true;
+        const WzGsSharedRefDefinition* p = todo.back();
+        todo.pop_back();
+        if (std::find(seen.begin(), seen.end(), p) != seen.end()) continue;
+        seen.push_back(p);
+        if (!(p->mtFlags() & kBuildRunning)) continue;
+        if (stopsAt(*p)) return true;
+        if (!p->m_builderCallEnded) through(p->m_pBuilderThread);
+        for (const WzGsSdWaiter* pThread : p->m_nodeWorkers) through(pThread);
+        if (callerCloses && callerMet) return true;
+        for (const BuildOf& b : p->m_parkedOn)
+            if ((b.definition->mtFlags() & kBuildRunning) && b.definition->m_buildSerial == b.serial)
+                todo.push_back(b.definition.get());
     }
-    return budget == 0;
+    return false;
+}
+
+bool WzGsSharedRefDefinition::waitMightNotEndLocked() const noexcept
+{
+    return walkWaitsLocked(true, [](const WzGsSharedRefDefinition& p) { return p.nodesWaitingLocked(); });
+}
+
+bool WzGsSharedRefDefinition::completionWaitsOnLocked(const std::vector<BuildOf>& builds) const noexcept
+{
+    // The calling thread's own unit is given up when it parks: what waits
+    // on it does so no longer.
+    return walkWaitsLocked(false, [&builds](const WzGsSharedRefDefinition& p)
+    {
+        for (const BuildOf& b : builds)
+            if (b.definition.get() == &p && b.serial == p.m_buildSerial) return true;
+        return false;
+    });
 }
 
 WzGsSharedRefDefinition::MtCheck WzGsSharedRefDefinition::mtCheck(WzGsUpdateContext& context,
@@ -151,30 +200,73 @@ WzGsSharedRefDefinition::MtCheck WzGsSharedRefDefinition::mtCheck(WzGsUpdateCont
             if (!mayBuild) return MtCheck::kNotValid;
             if (pendingNodeCount() > 0) return MtCheck::kCycle;
             m_mtFlags.fetch_or(kBuildRunning, std::memory_order_acq_rel);
+            ++m_buildSerial;
+            m_handedOut = 0;
+            m_nodeWorkers.clear();
+            m_parkedOn.clear();
             m_builder = WzGsUpdateStatePtr(context.currentState());
             m_waitQueue = WzGsMtQueue::create();
             m_pBuilderThread = &t_sdWaiter;
+            m_builderCallEnded = false;
             return MtCheck::kBuild;
         }
         // A node that may be given up is: whatever this thread builds for it
         // ends with it, so no wait (and no cycle of waits) comes of it. Not
         // for the thread's own build: the node would wait for itself.
         if (UnitParking* pParking = t_sdUnitParking;
-            pParking && &pParking->m_vectorizer == &context.vectorizer() && m_pBuilderThread != &t_sdWaiter)
+            pParking && &pParking->m_vectorizer == &context.vectorizer() && !runByCallerLocked())
         {
-            if (!pParking->m_on) pParking->m_on = WzSmartPtr<WzGsSharedRefDefinition>(this);
+            if (!pParking->m_on)
+            {
+                // A handed-out node parked here holds its builds until this
+                // one ends: not when this one waits for them in turn (the
+                // reference's contents are drawn here instead).
+                if (const HandedOutNode* pNode = t_sdHandedOut; pNode && !pNode->m_builds.empty())
+                {
+                    if (completionWaitsOnLocked(pNode->m_builds)) return MtCheck::kCycle;
+                    for (const BuildOf& b : pNode->m_builds)
+                        if ((b.definition->mtFlags() & kBuildRunning) && b.definition->m_buildSerial == b.serial)
+                            b.definition->m_parkedOn.push_back(
+                                BuildOf{WzSmartPtr<WzGsSharedRefDefinition>(this), m_buildSerial});
+                }
+                pParking->m_on = WzSmartPtr<WzGsSharedRefDefinition>(this);
+            }
             pParking->m_vectorizer.setUnitGivenUp(true);
             return MtCheck::kParked;
         }
-        if (builderWaitsOnCallerLocked()) return MtCheck::kCycle;
+        if (runByCallerLocked() || waitMightNotEndLocked()) return MtCheck::kCycle;
         // Waiting: the workers this one waits for see it, so that none of
         // them waits on it in turn.
         t_sdWaiter.pWaitingOn = this;
         ++m_waiting;
         guard.leaveIfEntered();
-        m_buildEnded.wait(graph, [this] { return !(mtFlags() & kBuildRunning); });
+        // Woken also when nodes of the build come to wait for a worker (it
+        // then checks again, and no longer waits), and when the run ends
+        // early: nodes queued then are never taken, and the build would
+        // end only with the run's teardown, which waits for this thread.
+        const std::uint64_t serial = m_buildSerial;
+        const auto runEnding = [&context, pMt]
+        {
+            if (context.vectorizer().passAborted()) return true;
+            const auto* pImpl = dynamic_cast<const WzGsMtContextImpl*>(pMt);
+            return pImpl && pImpl->runEnding();
+        };
+        bool ending = false;
+        for (;;)
+        {
+            if (!(mtFlags() & kBuildRunning) || m_buildSerial != serial || nodesWaitingLocked()) break;
+            if (runEnding())
+            {
+                ending = true;
+                break;
+            }
+            m_buildEnded.wait_for(graph, std::chrono::milliseconds(5));
+        }
         --m_waiting;
         t_sdWaiter.pWaitingOn = nullptr;
+        if (ending && (mtFlags() & kBuildRunning)) return MtCheck::kCycle;
+        // Still running: the build's nodes wait for a worker; checked again.
+        if ((mtFlags() & kBuildRunning) && m_buildSerial == serial) continue;
         // What the build left is taken as it is.
         rebuildMask = 0;
         WzGsMtQueue* pQueue = m_waitQueue.get();
@@ -215,6 +307,8 @@ void WzGsSharedRefDefinition::endBuild(BuildEnd which, const WzGsUpdateState* pS
     WzGsUpdateStatePtr builder;
     WzGsRefPtr<WzGsMtQueue> queue;
     std::vector<WzGsUpdateStatePtr> parked;
+    // Let go of outside the locks.
+    std::vector<BuildOf> parkedOn;
     {
         WzMutexGuard guard(m_lock);
         {
@@ -225,6 +319,12 @@ void WzGsSharedRefDefinition::endBuild(BuildEnd which, const WzGsUpdateState* pS
                 // comes last, on any thread): only the one asked for ends.
                 if (!(mtFlags() & kBuildRunning)) return;
                 if (which == BuildEnd::kBoundTo && m_pBuildState != pState) return;
+                if (which == BuildEnd::kUnboundOfCaller && m_pBuilderThread == &t_sdWaiter && m_pBuildState)
+                {
+                    // Bound: it runs on without its builder's call.
+                    m_builderCallEnded = true;
+                    return;
+                }
                 if (which == BuildEnd::kUnboundOfCaller && (m_pBuildState || m_pBuilderThread != &t_sdWaiter))
                     return;
             }
@@ -232,7 +332,11 @@ void WzGsSharedRefDefinition::endBuild(BuildEnd which, const WzGsUpdateState* pS
             queue = std::move(m_waitQueue);
             parked.swap(m_parked);
             m_pBuilderThread = nullptr;
+            m_builderCallEnded = false;
             m_pBuildState = nullptr;
+            m_handedOut = 0;
+            m_nodeWorkers.clear();
+            parkedOn.swap(m_parkedOn);
             m_mtFlags.fetch_and(~std::uint32_t(kBuildRunning), std::memory_order_acq_rel);
         }
         m_buildEnded.notify_all();
@@ -249,7 +353,7 @@ bool WzGsSharedRefDefinition::parkWhileBuilding(WzGsUpdateStatePtr state, WzGsRe
     if (!state) return false;
     WzMutexGuard guard(m_lock);
     std::lock_guard<std::mutex> graph(sdWaitGraphLock());
-    if (!(mtFlags() & kBuildRunning) || m_pBuilderThread == &t_sdWaiter) return false;
+    if (!(mtFlags() & kBuildRunning) || runByCallerLocked()) return false;
     m_parked.push_back(std::move(state));
     if (pSignalled && m_waitQueue && m_waitQueue->hasNewItems()) *pSignalled = m_waitQueue;
     return true;
@@ -278,6 +382,119 @@ std::uint32_t WzGsSharedRefDefinition::parkedCount() const
 {
     std::lock_guard<std::mutex> graph(sdWaitGraphLock());
     return std::uint32_t(m_parked.size());
+}
+
+namespace
+{
+// Every definition along the level's chain, innermost first (bounded: the
+// chain is no deeper than the drawing's nesting).
+template <class F> void sdEachOnChain(const WzGsUpdateState& level, F f)
+{
+    std::uint32_t budget = 4096;
+    for (const WzGsSharedRefChain* p = level.sharedChain(); p && budget > 0; p = p->parent(), --budget)
+        if (WzGsSharedRefDefinition* pDefinition = p->definition()) f(*pDefinition);
+}
+}  // namespace
+
+void WzGsSharedRefDefinition::noteNodesHandedOut(const WzGsUpdateState& level, std::uint32_t count)
+{
+    if (count == 0 || !level.sharedChain()) return;
+    std::lock_guard<std::mutex> graph(sdWaitGraphLock());
+    sdEachOnChain(level, [count](WzGsSharedRefDefinition& d)
+    {
+        if (!(d.mtFlags() & kBuildRunning)) return;
+        d.m_handedOut += count;
+        // Those waiting for the build check again: the nodes may wait in
+        // the queue of a thread that waits for them.
+        d.m_buildEnded.notify_all();
+    });
+}
+
+void WzGsSharedRefDefinition::noteNodesDropped(const WzGsUpdateState& level, std::uint32_t count)
+{
+    if (count == 0 || !level.sharedChain()) return;
+    std::lock_guard<std::mutex> graph(sdWaitGraphLock());
+    sdEachOnChain(level, [count](WzGsSharedRefDefinition& d)
+    {
+        if (d.mtFlags() & kBuildRunning) d.m_handedOut -= std::min(d.m_handedOut, count);
+    });
+}
+
+std::uint32_t WzGsSharedRefDefinition::handedOutCount() const noexcept
+{
+    std::lock_guard<std::mutex> graph(sdWaitGraphLock());
+    return m_handedOut;
+}
+
+std::uint32_t WzGsSharedRefDefinition::handedOutWorkers() const noexcept
+{
+    std::lock_guard<std::mutex> graph(sdWaitGraphLock());
+    return std::uint32_t(m_nodeWorkers.size());
+}
+
+WzGsSharedRefDefinition::HandedOutNode::HandedOutNode(WzGsUpdateContext& context, const WzGsUpdateState& level)
+    : m_context(context)
+{
+    if (!level.sharedChain()) return;
+    {
+        std::lock_guard<std::mutex> graph(sdWaitGraphLock());
+        sdEachOnChain(level, [this](WzGsSharedRefDefinition& d)
+        {
+            if (!(d.mtFlags() & kBuildRunning)) return;
+            d.m_nodeWorkers.push_back(&t_sdWaiter);
+            m_builds.push_back(BuildOf{WzSmartPtr<WzGsSharedRefDefinition>(&d), d.m_buildSerial});
+        });
+    }
+    if (m_builds.empty()) return;
+    m_pOuter = t_sdHandedOut;
+    t_sdHandedOut = this;
+    // The node's drawing records for those contents as the builder's would.
+    m_pFrame = new SdRecording{t_sdRecording};
+    t_sdRecording = static_cast<SdRecording*>(m_pFrame);
+    WzGiBaseVectorizer& gi = context.vectorizer().giVectorizer();
+    m_outerDeepest = gi.deepestNesting();
+    gi.setDeepestNesting(gi.nestingDepth());
+}
+
+WzGsSharedRefDefinition::HandedOutNode::~HandedOutNode()
+{
+    if (m_builds.empty()) return;
+    t_sdHandedOut = m_pOuter;
+    auto* pFrame = static_cast<SdRecording*>(m_pFrame);
+    t_sdRecording = pFrame->pOuter;
+    const bool leftOut = pFrame->leftOut;
+    delete pFrame;
+    WzGiBaseVectorizer& gi = m_context.vectorizer().giVectorizer();
+    const int reached = gi.deepestNesting();
+    gi.setDeepestNesting(m_outerDeepest);
+    gi.noteNesting(reached);
+    // A node given up and parked draws again when it is taken up: nothing
+    // of this drawing counts.
+    if (!m_kept)
+    {
+        if (leftOut) m_context.addAwareFlags(kSdAwareModelMatrices);
+        for (const BuildOf& b : m_builds)
+        {
+            WzGsSharedRefDefinition& d = *b.definition;
+            WzMutexGuard guard(d.m_lock);
+            d.m_nesting.levels = std::max(d.m_nesting.levels, reached - d.m_nestingBase);
+            if (reached > WzGiBaseVectorizer::kMaxNesting) d.m_nesting.cut = true;
+        }
+    }
+    std::lock_guard<std::mutex> graph(sdWaitGraphLock());
+    for (const BuildOf& b : m_builds)
+    {
+        WzGsSharedRefDefinition& d = *b.definition;
+        if (!(d.mtFlags() & kBuildRunning) || d.m_buildSerial != b.serial) continue;
+        const auto it = std::find(d.m_nodeWorkers.begin(), d.m_nodeWorkers.end(), &t_sdWaiter);
+        if (it != d.m_nodeWorkers.end()) d.m_nodeWorkers.erase(it);
+        if (!m_kept)
+        {
+            if (d.m_handedOut > 0) --d.m_handedOut;
+        }
+        else
+            d.m_buildEnded.notify_all();
+    }
 }
 
 bool WzGsSharedRefDefinition::queueForWaiters(WzGsMtQueueItem* pItem)
@@ -350,6 +567,28 @@ bool WzGsSharedRefDefinition::isValidFor(const WzGsBaseModel& model, std::uint32
 
 namespace
 {
+// Unbounded geometry among the content's nodes. A reference's node whose
+// contents were handed to the workers of a multithreaded run gets its
+// extents only once they have left: what those contents depend on reached
+// the content's state through their own states. So do a shared
+// reference's, through its definition's view words, whenever its node was
+// updated by a worker of a list handed out (handedOut).
+bool sdHoldsUnbounded(const WzGsReferenceImpl& impl, bool handedOut)
+{
+    std::uint32_t budget = impl.entityCount();
+    for (const WzGsEntityNode* p = impl.firstEntity(); p && budget > 0; p = p->nextEntity(0), --budget)
+    {
+        if (p->flags() & WzGsEntityNode::kExtentsOutOfRange) return true;
+        if ((p->flags() & WzGsEntityNode::kExtentsValid) || p->isEmpty()) continue;
+        const auto* pReference = p->isReference() ? dynamic_cast<const WzGsBlockReferenceNode*>(p) : nullptr;
+        if (!pReference) return true;
+        const WzGsBlockReferenceNodeImpl* pImpl = pReference->impl();
+        if (handedOut && pImpl && pImpl->isSharedReference()) continue;
+        if (!pReference->contentsStillComing()) return true;
+    }
+    return false;
+}
+
 WzGsBlockNode* sdBlockNodeOf(WzGiDrawable* pBlock, WzGsBaseModel& model)
 {
     WzGsNode* pNode = pBlock ? WzGsNode::ofDrawable(pBlock, &model) : nullptr;
@@ -384,11 +623,18 @@ void WzGsSharedRefDefinition::update(WzGsUpdateContext& context, WzGsBaseModel& 
         int outer;
         ~DeepestBack() { gi.noteNesting(outer); }
     } deepestBack{gi, outerDeepest};
+    {
+        // Nodes handed out to workers add what their drawing reaches.
+        WzMutexGuard guard(m_lock);
+        m_nesting = Nesting();
+        m_nestingBase = base;
+    }
     m_impl->update(context, model, pBlock, extents, lineweight, aware);
+    const bool handedOut = m_impl->lastUpdateHandedOut();
     {
         WzMutexGuard guard(m_lock);
-        m_nesting.levels = gi.deepestNesting() - base;
-        m_nesting.cut = gi.deepestNesting() > WzGiBaseVectorizer::kMaxNesting;
+        m_nesting.levels = std::max(m_nesting.levels, gi.deepestNesting() - base);
+        if (gi.deepestNesting() > WzGiBaseVectorizer::kMaxNesting) m_nesting.cut = true;
     }
     if (vect.passAborted())
     {
@@ -404,14 +650,9 @@ void WzGsSharedRefDefinition::update(WzGsUpdateContext& context, WzGsBaseModel& 
     // Unbounded geometry (rays, construction lines) is recorded cut to the
     // view where it stands: recorded in the block's space it would be cut
     // for another place. The content then depends on its transform.
-    std::uint32_t budget = m_impl->entityCount();
-    for (const WzGsEntityNode* p = m_impl->firstEntity(); p && budget > 0; p = p->nextEntity(0), --budget)
-        if ((p->flags() & WzGsEntityNode::kExtentsOutOfRange) ||
-            (!(p->flags() & WzGsEntityNode::kExtentsValid) && !p->isEmpty()))
-        {
-            aware |= kSdAwareModelMatrices;
-            break;
-        }
+    // Nodes handed out are not updated yet: read when the content's state
+    // goes (definitionFinaliser).
+    if (!handedOut && sdHoldsUnbounded(*m_impl, false)) aware |= kSdAwareModelMatrices;
     // The results go to the state through the context (flushed when the
     // shared reference's state is current again).
     context.addAwareFlags(aware);
@@ -451,7 +692,12 @@ void WzGsSharedRefDefinition::definitionFinaliser(void* pBlockNodeArgument, WzGs
     const std::uint32_t viewIndex = pRoot->view() ? pRoot->view()->viewportIndexFor(pModel) : 0;
     const WzGeExtents3d& extents = state.extents();
     pDefinition->setExtents(extents.isValidExtents() ? extents : WzGeExtents3d(), state.maxLineweightIndex());
-    pDefinition->m_viewWords.setAwareFlags(viewIndex, state.awareFlags());
+    std::uint32_t aware = state.awareFlags();
+    // The nodes were handed out: updated by now, whoever updated them.
+    if (const WzGsReferenceImpl* pImpl = pDefinition->m_impl.get();
+        pImpl && pImpl->lastUpdateHandedOut() && sdHoldsUnbounded(*pImpl, true))
+        aware |= kSdAwareModelMatrices;
+    pDefinition->m_viewWords.setAwareFlags(viewIndex, aware);
     pDefinition->m_viewWords.setValid(true, viewIndex);
     if (pDefinition->m_stamps.size() <= viewIndex) pDefinition->m_stamps.resize(std::size_t(viewIndex) + 1);
     pDefinition->m_stamps[viewIndex] = pModel->recordingStamp(viewIndex);

@@ -179,11 +179,17 @@ public:
     // dependencies) answers kValid; not valid makes the caller the builder
     // when it may build (kBuild), else kNotValid. While another worker
     // builds it the caller waits for the build's end and checks again,
-    // unless that worker waits, through the builders of what it waits for,
-    // on a build of the caller's (blocks inserting each other): the wait
-    // would never end, and the caller draws the reference's contents
-    // itself (kCycle). Inside a UnitParking scope the caller waits for
-    // nothing: its node is given up (kParked). A finished build is taken
+    // unless the wait might never end (waitMightNotEndLocked: the build
+    // waits, through its builder, the threads on its handed-out nodes and
+    // what each of them waits for, on the caller, as blocks inserting each
+    // other do; or nodes of a build on the way are queued or parked with no
+    // thread on them): the caller then draws the reference's contents
+    // itself (kCycle). A waiter is woken to check again when nodes of the
+    // build come to be queued, and when the run ends early. On a node of
+    // the build, the caller meets it as its builder does (kCycle). Inside a
+    // UnitParking scope the caller waits for nothing: its node is given up
+    // (kParked), unless it is a node of a build this one waits for
+    // (completionWaitsOnLocked: kCycle). A finished build is taken
     // as it is, whatever rebuildMask says. While a parked node of a
     // finished build's level is still to be updated (countPendingNode), a
     // caller that would build again draws the contents itself (kCycle): a
@@ -236,6 +242,50 @@ public:
     // The nodes of this definition's levels that are still to be updated.
     std::uint32_t pendingNodeCount() const noexcept { return m_pendingNodes.load(std::memory_order_acquire); }
 
+    // One build of a definition (builds are numbered: a record outliving the
+    // build it names is known as stale).
+    struct BuildOf
+    {
+        WzSmartPtr<WzGsSharedRefDefinition> definition;
+        std::uint64_t serial;
+    };
+    // A worker's update of one node handed out under a level of a running
+    // build's content (and so of every build enclosing it, along the state's
+    // shared-reference chain). While the scope lasts those builds wait on
+    // this thread, which meets them as their builder would (kCycle, never
+    // a wait); when it ends the node no longer counts as handed out, unless
+    // it was parked (keepHandedOut): it is to come again. What the node's
+    // drawing reached below (its nesting, a reference on the path left
+    // out) goes to those builds' contents as the builder's own drawing
+    // would have taken it.
+    class HandedOutNode
+    {
+    public:
+        HandedOutNode(WzGsUpdateContext& context, const WzGsUpdateState& level);
+        ~HandedOutNode();
+        HandedOutNode(const HandedOutNode&) = delete;
+        HandedOutNode& operator=(const HandedOutNode&) = delete;
+        void keepHandedOut() noexcept { m_kept = true; }
+
+    private:
+        friend class WzGsSharedRefDefinition;
+        WzGsUpdateContext& m_context;
+        std::vector<BuildOf> m_builds;
+        HandedOutNode* m_pOuter = nullptr;
+        void* m_pFrame = nullptr;
+        int m_outerDeepest = 0;
+        bool m_kept = false;
+    };
+    // Nodes of the level's list go to the workers: every running build on
+    // its chain now waits for them too. Counted before they are queued.
+    static void noteNodesHandedOut(const WzGsUpdateState& level, std::uint32_t count);
+    // Handed-out nodes of the level an aborted pass dropped unupdated.
+    static void noteNodesDropped(const WzGsUpdateState& level, std::uint32_t count);
+    // Nodes of the running build handed out and not yet updated (queued,
+    // parked, or being updated), and the threads updating some of them now.
+    std::uint32_t handedOutCount() const noexcept;
+    std::uint32_t handedOutWorkers() const noexcept;
+
     // A reference inserting a block on the drawing's path was left out while
     // the thread recorded definitions: each of them holds what it held only
     // because of where it was drawn, and depends on its place
@@ -253,9 +303,31 @@ private:
     void endBuild(BuildEnd which, const WzGsUpdateState* pState) noexcept;
     ~WzGsSharedRefDefinition() override;
     Snapshot snapshotLocked(const WzGsBaseModel& model, std::uint32_t viewIndex) const;
-    // With the wait graph's lock held: the builder waits, through the
-    // builders of what it waits for, on the calling thread.
-    bool builderWaitsOnCallerLocked() const noexcept;
+    // With the wait graph's lock held: the calling thread runs the build,
+    // as its builder or on a node of it.
+    bool runByCallerLocked() const noexcept;
+    // With the wait graph's lock held: waiting for the build might never
+    // end. Its completion waits on its builder and on the threads updating
+    // its handed-out nodes, and each of those on the build it waits for in
+    // turn: the walk over those edges (bounded) reaches the calling thread,
+    // or a build with handed-out nodes that no thread is on (queued, or
+    // parked to come again), which no worker is sure to take while those
+    // waiting for it hold theirs.
+    bool waitMightNotEndLocked() const noexcept;
+    // With the wait graph's lock held: walks what the build's completion
+    // waits on (its builder while its call lasts, the threads on its nodes
+    // and, for each, the build it waits for; the builds its parked nodes
+    // wait for) until a build met stops it (true). callerCloses: meeting
+    // the calling thread stops it too.
+    template <class F> bool walkWaitsLocked(bool callerCloses, F stopsAt) const noexcept;
+    // With the wait graph's lock held: the build's completion waits,
+    // through what its builder and the threads on its nodes wait for and
+    // the builds its parked nodes wait for, on one of the builds given.
+    // A node of those builds parked on this one would then never be taken
+    // up: each build would wait for the other's end.
+    bool completionWaitsOnLocked(const std::vector<BuildOf>& builds) const noexcept;
+    // With the wait graph's lock held: handed-out nodes no thread is on.
+    bool nodesWaitingLocked() const noexcept { return m_handedOut > m_nodeWorkers.size(); }
 
     WzSmartPtr<WzGsReferenceImpl> m_impl;
     WzGsAwareFlagsArray m_viewWords;
@@ -273,9 +345,21 @@ private:
     WzGsUpdateStatePtr m_builder;
     WzGsRefPtr<WzGsMtQueue> m_waitQueue;
     const WzGsSdWaiter* m_pBuilderThread = nullptr;
+    // The builder's call has returned (the build runs on under its state):
+    // that thread no longer works on it.
+    bool m_builderCallEnded = false;
     // The state whose release ends the build (compared, never followed).
     const WzGsUpdateState* m_pBuildState = nullptr;
     std::uint32_t m_waiting = 0;
+    // Which build runs (a node's record names the one it was handed out by),
+    // its nodes handed out and not yet updated, and the threads on them.
+    std::uint64_t m_buildSerial = 0;
+    std::uint32_t m_handedOut = 0;
+    std::vector<const WzGsSdWaiter*> m_nodeWorkers;
+    // The builds handed-out nodes of this one are parked on.
+    std::vector<BuildOf> m_parkedOn;
+    // The nesting the content's drawing starts at, for the nodes handed out.
+    int m_nestingBase = 0;
     // States waiting for the build, handed to the workers when it ends.
     std::vector<WzGsUpdateStatePtr> m_parked;
     std::condition_variable m_buildEnded;

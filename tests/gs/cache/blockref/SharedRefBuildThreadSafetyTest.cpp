@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -470,7 +471,8 @@ TEST_F(SharedRefBuildThreadSafetyTest, EveryEndOfABuildReleasesItsWaiters)
 // content handed to another worker, queued and not yet taken): the build
 // runs on after the builder's call has ended, also when a state of the
 // definition that is not the build's is let go of, and no second build
-// starts. The builder meeting its own build again never waits for it.
+// starts. The builder, its call over, does not wait for nodes of the build
+// that no one has taken.
 // The level's release ends the build, and a waiting worker then builds.
 TEST_F(SharedRefBuildThreadSafetyTest, ABuildLastsWhileALevelOfItsContentIsHeld)
 {
@@ -497,7 +499,11 @@ TEST_F(SharedRefBuildThreadSafetyTest, ABuildLastsWhileALevelOfItsContentIsHeld)
             // Another content state of the definition, not the build's.
             srbContentState(context, *reference) = nullptr;
             EXPECT_TRUE(d.mtFlags() & WzGsSharedRefDefinition::kBuildRunning);
+            // Its call over, the builder is one thread among others: it does
+            // not wait while the build's node sits queued, taken by no one.
+            WzGsSharedRefDefinition::noteNodesHandedOut(*queued, 1);
             EXPECT_EQ(check(context, d), SrbCheck::kCycle);
+            WzGsSharedRefDefinition::noteNodesDropped(*queued, 1);
             stage = 1;
             // The waiter reads this thread's record of what it waits for.
             while (stage != 2) std::this_thread::yield();
@@ -517,5 +523,289 @@ TEST_F(SharedRefBuildThreadSafetyTest, ABuildLastsWhileALevelOfItsContentIsHeld)
     builder.join();
     EXPECT_EQ(answer, SrbCheck::kBuild);
     EXPECT_FALSE(d.mtFlags() & WzGsSharedRefDefinition::kBuildRunning);
+}
+}  // namespace gstest
+
+namespace gstest
+{
+namespace
+{
+// A build's content state bound to the build on the builder's thread, and
+// a level below it whose nodes go to the workers (counted as handed out).
+struct SrbHandedOutBuild
+{
+    WzGsUpdateStatePtr content;
+    WzGsUpdateStatePtr level;
+};
+
+// Runs the bodies on threads of their own and joins them; when they have
+// not all finished within the time given (threads waiting on each other),
+// the test fails and every definition's build is ended, which lets any
+// waiting thread go, so that nothing hangs.
+class SrbWatchdog
+{
+public:
+    explicit SrbWatchdog(std::vector<WzGsSharedRefDefinition*> definitions) : m_definitions(std::move(definitions)) {}
+    void start(std::thread t) { m_threads.push_back(std::move(t)); }
+    std::atomic<int> finished{0};
+    void joinWithin(std::chrono::seconds limit)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (finished.load() != int(m_threads.size()) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (finished.load() != int(m_threads.size()))
+        {
+            ADD_FAILURE() << "threads waiting on each other";
+            for (WzGsSharedRefDefinition* d : m_definitions) d->finishBuild();
+        }
+        for (std::thread& t : m_threads) t.join();
+    }
+
+private:
+    std::vector<WzGsSharedRefDefinition*> m_definitions;
+    std::vector<std::thread> m_threads;
+};
+}  // namespace
+
+class SharedRefHandedOutWaitThreadSafetyTest : public SharedRefBuildThreadSafetyTest
+{
+protected:
+    // The calling thread builds the reference's definition and hands
+    // `count` nodes of its content out; its call ends (the build runs on).
+    SrbHandedOutBuild buildAndHandOut(WzGsUpdateContext& context, WzGsSharedReferenceImpl& reference,
+                                      std::uint32_t count)
+    {
+        SrbHandedOutBuild b;
+        WzGsSharedRefDefinition& d = *reference.definition();
+        EXPECT_EQ(check(context, d), SrbCheck::kBuild);
+        b.content = srbContentState(context, reference);
+        EXPECT_TRUE(d.endBuildWithState(*b.content));
+        context.setCurrentState(b.content.get(), false);
+        b.level = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
+        context.setCurrentState(&root->rootState(), false);
+        WzGsSharedRefDefinition::noteNodesHandedOut(*b.level, count);
+        d.endBuildOfCall();
+        return b;
+    }
+    static WzGsUpdateStatePtr srbContentState(WzGsUpdateContext& context, WzGsSharedReferenceImpl& reference)
+    {
+        auto state = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context, &reference));
+        state->addReleaseCallback(nullptr, &WzGsSharedRefDefinition::definitionFinaliser);
+        return state;
+    }
+};
+
+// The nodes a build handed out are counted until they are updated; a node
+// parked stays counted, one an aborted pass drops does not. Threads on the
+// nodes are seen while they are on them. Nodes queued and taken by no one
+// keep every thread from waiting on the build: one asking then draws the
+// contents itself (they may wait in the queue of a thread waiting on them).
+// The build ends with its level, also with no node left counted.
+TEST_F(SharedRefHandedOutWaitThreadSafetyTest, HandedOutNodesAreCountedAndNoOneWaitsWhileSomeAreQueued)
+{
+    const gstest::GsCountedThreads counted;
+    const WzSmartPtr<WzGsSharedReferenceImpl> reference = gsNewSharedReference(newDefinition());
+    WzGsSharedRefDefinition& d = *reference->definition();
+    SrbWatchdog watchdog({&d});
+    std::atomic<int> stage{0};
+    SrbHandedOutBuild built;
+    watchdog.start(worker(
+        [&](WzGsUpdateContext& context)
+        {
+            built = buildAndHandOut(context, *reference, 3);
+            stage = 1;
+            while (stage != 2) std::this_thread::yield();
+            ++watchdog.finished;
+        }));
+    watchdog.start(worker(
+        [&](WzGsUpdateContext& context)
+        {
+            while (stage != 1) std::this_thread::yield();
+            EXPECT_EQ(d.handedOutCount(), 3u);
+            // Three queued: no wait.
+            EXPECT_EQ(check(context, d, false), SrbCheck::kCycle);
+            EXPECT_EQ(d.waitingCount(), 0u);
+            {
+                WzGsSharedRefDefinition::HandedOutNode node(context, *built.level);
+                EXPECT_EQ(d.handedOutWorkers(), 1u);
+                // On a node of the build, the thread meets it as its builder would.
+                EXPECT_EQ(check(context, d), SrbCheck::kCycle);
+                auto parked = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
+                EXPECT_FALSE(d.parkWhileBuilding(parked));
+            }
+            EXPECT_EQ(d.handedOutWorkers(), 0u);
+            EXPECT_EQ(d.handedOutCount(), 2u);
+            {
+                WzGsSharedRefDefinition::HandedOutNode node(context, *built.level);
+                node.keepHandedOut();
+            }
+            EXPECT_EQ(d.handedOutCount(), 2u);
+            WzGsSharedRefDefinition::noteNodesDropped(*built.level, 5);
+            EXPECT_EQ(d.handedOutCount(), 0u);
+            EXPECT_TRUE(d.mtFlags() & WzGsSharedRefDefinition::kBuildRunning);
+            built.level = nullptr;
+            built.content = nullptr;
+            EXPECT_FALSE(d.mtFlags() & WzGsSharedRefDefinition::kBuildRunning);
+            stage = 2;
+            ++watchdog.finished;
+        }));
+    watchdog.joinWithin(std::chrono::seconds(10));
+    EXPECT_EQ(d.handedOutCount(), 0u);
+}
+
+// A thread waiting on a build whose nodes are all taken (none was handed
+// out yet) is woken when nodes of it come to be queued, and no longer
+// waits: they may sit in the queue of a thread that waits on it in turn.
+TEST_F(SharedRefHandedOutWaitThreadSafetyTest, AWaiterIsWokenWhenNodesOfTheBuildAreQueued)
+{
+    const gstest::GsCountedThreads counted;
+    const WzSmartPtr<WzGsSharedReferenceImpl> reference = gsNewSharedReference(newDefinition());
+    WzGsSharedRefDefinition& d = *reference->definition();
+    SrbWatchdog watchdog({&d});
+    std::atomic<int> stage{0};
+    std::atomic<bool> runningAtAnswer{false};
+    SrbCheck answer = SrbCheck::kValid;
+    SrbHandedOutBuild built;
+    watchdog.start(worker(
+        [&](WzGsUpdateContext& context)
+        {
+            built = buildAndHandOut(context, *reference, 0);
+            stage = 1;
+            while (d.waitingCount() != 1) std::this_thread::yield();
+            // A worker on the content hands a nested list out.
+            WzGsSharedRefDefinition::noteNodesHandedOut(*built.level, 4);
+            while (stage != 2) std::this_thread::yield();
+            built.level = nullptr;
+            built.content = nullptr;
+            ++watchdog.finished;
+        }));
+    watchdog.start(worker(
+        [&](WzGsUpdateContext& context)
+        {
+            while (stage != 1) std::this_thread::yield();
+            answer = check(context, d, false);
+            runningAtAnswer = (d.mtFlags() & WzGsSharedRefDefinition::kBuildRunning) != 0;
+            stage = 2;
+            ++watchdog.finished;
+        }));
+    watchdog.joinWithin(std::chrono::seconds(10));
+    EXPECT_EQ(answer, SrbCheck::kCycle);
+    EXPECT_TRUE(runningAtAnswer);
+    EXPECT_EQ(d.waitingCount(), 0u);
+}
+
+// Thread t updates a handed-out node of build D; u builds E and, meeting D,
+// waits for it (D's nodes are all taken: t is on the last). When t's node
+// meets E, waiting would never end: E's builder waits on D, whose node t
+// is on. t draws E's contents itself instead, leaves its node, D ends and u
+// goes on. (Were t to wait, the three would wait on each other: the
+// watchdog ends the builds and fails the test.)
+TEST_F(SharedRefHandedOutWaitThreadSafetyTest, AWorkerOnANodeOfABuildDoesNotWaitOnABuildWaitingForIt)
+{
+    const gstest::GsCountedThreads counted;
+    const WzSmartPtr<WzGsSharedReferenceImpl> dReference = gsNewSharedReference(newDefinition());
+    const WzSmartPtr<WzGsSharedReferenceImpl> eReference = gsNewSharedReference(newDefinition());
+    WzGsSharedRefDefinition& d = *dReference->definition();
+    WzGsSharedRefDefinition& e = *eReference->definition();
+    SrbWatchdog watchdog({&d, &e});
+    std::atomic<int> stage{0};
+    SrbCheck tMet = SrbCheck::kValid, uMet = SrbCheck::kValid;
+    SrbHandedOutBuild built;
+    std::atomic<bool> dEndedFirst{false};
+    // D's builder: its call ends, the build runs on with one node out.
+    watchdog.start(worker(
+        [&](WzGsUpdateContext& context)
+        {
+            built = buildAndHandOut(context, *dReference, 1);
+            stage = 1;
+            ++watchdog.finished;
+        }));
+    watchdog.start(worker(
+        [&](WzGsUpdateContext& context)
+        {
+            while (stage < 1) std::this_thread::yield();
+            {
+                WzGsSharedRefDefinition::HandedOutNode node(context, *built.level);
+                stage = 2;
+                while (stage < 3 || d.waitingCount() != 1) std::this_thread::yield();
+                tMet = check(context, e, false);
+            }
+            built.level = nullptr;
+            built.content = nullptr;
+            ++watchdog.finished;
+        }));
+    watchdog.start(worker(
+        [&](WzGsUpdateContext& context)
+        {
+            while (stage < 2) std::this_thread::yield();
+            EXPECT_EQ(check(context, e), SrbCheck::kBuild);
+            stage = 3;
+            uMet = check(context, d, false);
+            dEndedFirst = !(d.mtFlags() & WzGsSharedRefDefinition::kBuildRunning);
+            e.finishBuild();
+            ++watchdog.finished;
+        }));
+    watchdog.joinWithin(std::chrono::seconds(10));
+    EXPECT_EQ(tMet, SrbCheck::kCycle);
+    EXPECT_EQ(uMet, SrbCheck::kNotValid);
+    EXPECT_TRUE(dEndedFirst);
+}
+
+// x updates a node of build C's content and parks it on build D (D's
+// content is to come into C's: C now waits for D). y, on a node of D's
+// content, meeting C would park its node on C: each build would wait for
+// the other's end, and neither node would ever be taken up again. y draws
+// C's contents itself instead; its unit is not given up. A node of neither
+// build meeting C parks as before.
+TEST_F(SharedRefHandedOutWaitThreadSafetyTest, NodesOfTwoBuildsAreNotParkedOnEachOther)
+{
+    const gstest::GsCountedThreads counted;
+    const WzSmartPtr<WzGsSharedReferenceImpl> cReference = gsNewSharedReference(newDefinition());
+    const WzSmartPtr<WzGsSharedReferenceImpl> dReference = gsNewSharedReference(newDefinition());
+    WzGsSharedRefDefinition& c = *cReference->definition();
+    WzGsSharedRefDefinition& dd = *dReference->definition();
+    std::atomic<int> stage{0};
+    SrbHandedOutBuild cBuilt, dBuilt;
+    std::thread builders = worker(
+        [&](WzGsUpdateContext& context)
+        {
+            cBuilt = buildAndHandOut(context, *cReference, 1);
+            dBuilt = buildAndHandOut(context, *dReference, 1);
+            stage = 1;
+            while (stage != 4) std::this_thread::yield();
+            cBuilt = SrbHandedOutBuild();
+            dBuilt = SrbHandedOutBuild();
+        });
+    const auto onNodeOf = [&](WzGsUpdateContext& context, const SrbHandedOutBuild& of, WzGsSharedRefDefinition& meets)
+    {
+        WzGsSharedRefDefinition::HandedOutNode node(context, *of.level);
+        WzGsSharedRefDefinition::UnitParking parking(context.vectorizer());
+        const SrbCheck met = check(context, meets, false);
+        if (met == SrbCheck::kParked) node.keepHandedOut();
+        EXPECT_EQ(context.vectorizer().passAborted(), met == SrbCheck::kParked);
+        return met;
+    };
+    std::thread x = worker(
+        [&](WzGsUpdateContext& context)
+        {
+            while (stage != 1) std::this_thread::yield();
+            EXPECT_EQ(onNodeOf(context, cBuilt, dd), SrbCheck::kParked);
+            stage = 2;
+        });
+    std::thread y = worker(
+        [&](WzGsUpdateContext& context)
+        {
+            while (stage != 2) std::this_thread::yield();
+            EXPECT_EQ(onNodeOf(context, dBuilt, c), SrbCheck::kCycle);
+            // A top-level node (no build of its own) parks.
+            WzGsSharedRefDefinition::UnitParking parking(context.vectorizer());
+            EXPECT_EQ(check(context, c, false), SrbCheck::kParked);
+            stage = 4;
+        });
+    x.join();
+    y.join();
+    builders.join();
+    EXPECT_FALSE(c.mtFlags() & WzGsSharedRefDefinition::kBuildRunning);
+    EXPECT_FALSE(dd.mtFlags() & WzGsSharedRefDefinition::kBuildRunning);
 }
 }  // namespace gstest
