@@ -430,6 +430,9 @@ void WzDbTableImpl::updateContentFromLegacyCells(const WzDbTable* pTable)
     static const std::uint32_t kEdges[4] = {1u, 32u, 4u, 8u};
     // One key string that every cell's item shares.
     const WzString checksumKey(u"ACAD_ROUNDTRIP_2008_CELL_CHECKSUM");
+    // One value that every cell's checksum passes through: the item takes a
+    // copy, and a double set again leaves nothing of the one before.
+    WzValue sum;
     for (std::int32_t r = 0; r < rows; ++r)
     {
         // The style's alignment of the row's type, asked once a row.
@@ -438,8 +441,10 @@ void WzDbTableImpl::updateContentFromLegacyCells(const WzDbTable* pTable)
         {
             const WzTableLegacyCell* pCell = look.cell(r, c);
             if (!pCell) continue;
+            // A cell without a state (the rule on a read) has no lock to lift
+            // for the edits and none to put back.
             const std::int32_t state = pContent->cellState(r, c);
-            pContent->setCellState(r, c, 0);
+            if (state != 0) pContent->setCellState(r, c, 0);
             const WzTableCellSpan& span = look.span(r, c);
             if (!span.covered)
             {
@@ -480,7 +485,6 @@ void WzDbTableImpl::updateContentFromLegacyCells(const WzDbTable* pTable)
                 if (!look.backgroundNone(r, c) && (pCell->overrideFlags & 0x4) != 0)
                     pContent->setBackgroundColor(r, c, look.backgroundColor(r, c));
                 if ((pCell->overrideFlags & 0x8) != 0) pContent->setContentColor(r, c, look.contentColor(r, c));
-                WzValue sum;
                 sum.setDouble(checksum);
                 pContent->setCustomDataValue(r, c, checksumKey, sum);
                 // Only the edges the cell sets itself become the content's
@@ -501,7 +505,7 @@ void WzDbTableImpl::updateContentFromLegacyCells(const WzDbTable* pTable)
                     if (!pContent->isMerged(r, c)) pContent->merge(range);
                 }
             }
-            pContent->setCellState(r, c, state);
+            if (state != 0) pContent->setCellState(r, c, state);
         }
     }
     ensureTableGeometry();

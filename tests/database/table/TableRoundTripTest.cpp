@@ -27,6 +27,7 @@
 #include "database/tablevalues/WzDbTableGeometry.h"
 #include "database/tablevalues/WzValue.h"
 #include "database/tablevalues/tabledata/WzDbTableContent.h"
+#include "database/tablevalues/tabledata/WzLinkedTableRecords.h"
 #include "runtime/text/WzCharMapper.h"
 #include "runtime/values/WzResBuf.h"
 
@@ -936,6 +937,33 @@ TEST_F(TableRoundTripTest, FlowAndMarginsComeFromTheContentWhereItHoldsThem)
     EXPECT_TRUE(p->content->tableFlag());
     EXPECT_EQ(pTable->horzCellMargin(), 0.25);
     EXPECT_EQ(pTable->flowDirection(), 1);
+}
+
+// A content built again from the records takes their texts into locked
+// cells as into free ones, and each cell keeps the state it had.
+TEST_F(TableRoundTripTest, ContentBuiltAgainFromTheRecordsKeepsTheCellStates)
+{
+    const WzDbTablePtr pTable = tableInModelSpace(2, 2);
+    WzDbTableImpl* p = implOf(pTable.get());
+    WzDbTableContent* pContent = p->content.get();
+    const std::int32_t states[2][2] = {{WzLinkedTableCell::kContentLocked, 0},
+                                       {0, WzLinkedTableCell::kContentLocked | WzLinkedTableCell::kFormatLocked}};
+    for (std::int32_t r = 0; r < 2; ++r)
+        for (std::int32_t c = 0; c < 2; ++c)
+        {
+            pContent->setCellState(r, c, states[r][c]);
+            p->legacyCells[std::uint32_t(r)][std::uint32_t(c)].value.setString(
+                ascii("new " + std::to_string(r) + "." + std::to_string(c)));
+        }
+    ASSERT_NO_THROW(p->updateContentFromLegacyCells(pTable.get()));
+    ASSERT_EQ(p->content.get(), pContent) << "a content of the records' size is kept";
+    for (std::int32_t r = 0; r < 2; ++r)
+        for (std::int32_t c = 0; c < 2; ++c)
+        {
+            SCOPED_TRACE(std::to_string(r) + "." + std::to_string(c));
+            EXPECT_EQ(pContent->cellState(r, c), states[r][c]);
+            EXPECT_EQ(pContent->value(r, c, 0).stringValue(), ascii("new " + std::to_string(r) + "." + std::to_string(c)));
+        }
 }
 
 // The tables of the drawing's model space and the blocks of its block table.
