@@ -257,8 +257,9 @@ struct TextPlacement
             double sUse = big ? sB : sF;
             WzFont* pOutline = nullptr;
             // The script is asked first: it is cheaper than the font, and a
-            // Latin character is never looked for elsewhere.
-            if (fallback && !partner && c >= 32 && WzCharMapper::charsetOfCharacter(c) != 0 &&
+            // Latin character is never looked for elsewhere (one below 0x80
+            // is in every script's code page: not even the script is asked).
+            if (fallback && !partner && c >= 0x80 && WzCharMapper::charsetOfCharacter(c) != 0 &&
                 pUse->isShapeFont() && !pUse->holdsGlyph(c) && !(c == 160 && pUse->holdsGlyph(32)))
                 pOutline = fallback(pUse, c);
             WzGeVector2d adv;
