@@ -218,8 +218,11 @@ struct TextPlacement
     template <class Emit>
     void run(WzTextIterator& it, WzGlyphDrawOptions& props, Emit&& emit)
     {
-        SequenceHandlePtr hF = pFont && pFont->isShapeKind() ? newSequenceHandle() : SequenceHandlePtr();
-        SequenceHandlePtr hB = pBig && pBig->isShapeKind() ? newSequenceHandle() : SequenceHandlePtr();
+        // The sequences live as long as the string: on the stack, not made
+        // on the heap for every text drawn or measured.
+        WzStaticRxObject<SequenceHandle> sequenceF, sequenceB;
+        SequenceHandle* const hF = pFont && pFont->isShapeKind() ? &sequenceF : nullptr;
+        SequenceHandle* const hB = pBig && pBig->isShapeKind() ? &sequenceB : nullptr;
         bool firstDrawn = false;
         for (;;)
         {
@@ -254,8 +257,9 @@ struct TextPlacement
             double sUse = big ? sB : sF;
             WzFont* pOutline = nullptr;
             // The script is asked first: it is cheaper than the font, and a
-            // Latin character is never looked for elsewhere.
-            if (fallback && !partner && c >= 32 && WzCharMapper::charsetOfCharacter(c) != 0 &&
+            // Latin character is never looked for elsewhere (one below 0x80
+            // is in every script's code page: not even the script is asked).
+            if (fallback && !partner && c >= 0x80 && WzCharMapper::charsetOfCharacter(c) != 0 &&
                 pUse->isShapeFont() && !pUse->holdsGlyph(c) && !(c == 160 && pUse->holdsGlyph(32)))
                 pOutline = fallback(pUse, c);
             WzGeVector2d adv;
@@ -279,7 +283,7 @@ struct TextPlacement
                 if (column) adv = WzGeVector2d(0.0, -aboveOrOne(pOutline));
             }
             else
-                adv = emit(pUse, big ? hB.get() : hF.get(), big ? r : q, c, partner);
+                adv = emit(pUse, big ? hB : hF, big ? r : q, c, partner);
             if (stopped) break;
             firstDrawn = true;
             if (verticalByCharacter)
@@ -762,16 +766,16 @@ bool WzGiDefaultContext::walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells,
     };
     // The cells' walk keeps sequences of its own, one for each of the ink
     // walk's (a shape's scale commands carry from glyph to glyph).
-    std::pair<SequenceHandle*, SequenceHandlePtr> cellSequences[2];
-    auto cellSequenceFor = [&cellSequences](SequenceHandle* pInk) -> SequenceHandle* {
+    SequenceHandle* cellOwners[2] = {nullptr, nullptr};
+    WzStaticRxObject<SequenceHandle> cellSequences[2];
+    auto cellSequenceFor = [&cellOwners, &cellSequences](SequenceHandle* pInk) -> SequenceHandle* {
         if (!pInk) return nullptr;
-        for (auto& [pOwner, pOwn] : cellSequences)
+        for (int i = 0; i < 2; ++i)
         {
-            if (pOwner == pInk) return pOwn.get();
-            if (pOwner) continue;
-            pOwner = pInk;
-            pOwn = newSequenceHandle();
-            return pOwn.get();
+            if (cellOwners[i] == pInk) return &cellSequences[i];
+            if (cellOwners[i]) continue;
+            cellOwners[i] = pInk;
+            return &cellSequences[i];
         }
         return nullptr;
     };
@@ -795,8 +799,8 @@ bool WzGiDefaultContext::walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells,
 
     if ((flags & kMeasureFirstShape) && pFont->isShapeKind())
     {
-        SequenceHandlePtr pHandle = newSequenceHandle();
-        const WzGeVector2d adv = emitInContext(pFont, pHandle.get(), s, pText[0], 0);
+        WzStaticRxObject<SequenceHandle> sequence;
+        const WzGeVector2d adv = emitInContext(pFont, &sequence, s, pText[0], 0);
         translateBy(s, adv.x, adv.y);
     }
     else
