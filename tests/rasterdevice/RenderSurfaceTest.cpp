@@ -1118,6 +1118,28 @@ void drawOwnColourRun(CIMGRenderSurface& s, const OwnColourRun& run, int height)
         s.gdipDrawWidePolyline(static_cast<std::uint32_t>(p.size()), p.data(), run.cap, run.join, run.width);
 }
 
+// A surface drawing through GDI+ into `drawn` while it reads `read`, in
+// colour 1 without lineweights; the pen table's width is put back after.
+struct OwnColourSurface
+{
+    OwnColourSurface(OwnPixelsImage& drawn, std::vector<std::uint32_t>& read, int width, int height)
+    {
+        surface.attachGraphics(drawn.graphics(), width, height, read.data());
+        surface.setBackgroundIndex(0);
+        surface.settings().useLineweights = 0;
+        surface.currentColorIndex = 1;
+    }
+    ~OwnColourSurface()
+    {
+        CIMGRenderSettings::setPenWidth(1, savedWidth);
+        surface.attachGraphics(nullptr, 0, 0);
+    }
+    OwnColourSurface(const OwnColourSurface&) = delete;
+    OwnColourSurface& operator=(const OwnColourSurface&) = delete;
+    CIMGRenderSurface surface;
+    const std::int32_t savedWidth = CIMGRenderSettings::penWidth(1);
+};
+
 TEST_F(RenderSurfaceTest, RunsOverPixelsAllOfTheirColourAreNotHandedToGdiplus)
 {
     // The surface reads one memory and GDI+ draws into another: the drawn
@@ -1141,12 +1163,8 @@ TEST_F(RenderSurfaceTest, RunsOverPixelsAllOfTheirColourAreNotHandedToGdiplus)
     OwnPixelsImage drawn(kWidth, kHeight);
     ASSERT_NE(drawn.graphics(), nullptr);
     std::vector<std::uint32_t> read(std::size_t(kWidth) * kHeight);
-    CIMGRenderSurface s;
-    s.attachGraphics(drawn.graphics(), kWidth, kHeight, read.data());
-    s.setBackgroundIndex(0);
-    s.settings().useLineweights = 0;
-    s.currentColorIndex = 1;
-    const std::int32_t savedWidth = CIMGRenderSettings::penWidth(1);
+    OwnColourSurface own(drawn, read, kWidth, kHeight);
+    CIMGRenderSurface& s = own.surface;
     for (const Case& c : cases)
     {
         int minX = kWidth, maxX = 0, minY = kHeight, maxY = 0;
@@ -1172,8 +1190,6 @@ TEST_F(RenderSurfaceTest, RunsOverPixelsAllOfTheirColourAreNotHandedToGdiplus)
             EXPECT_EQ(handedOver({{midX, maxY + d}}), inside) << c.run.name << ", below " << d;
         }
     }
-    CIMGRenderSettings::setPenWidth(1, savedWidth);
-    s.attachGraphics(nullptr, 0, 0);
 }
 
 TEST_F(RenderSurfaceTest, ARunWhoseBoxFarOutgrowsItsPixelsIsDrawnRatherThanProvedToChangeNothing)
@@ -1195,12 +1211,8 @@ TEST_F(RenderSurfaceTest, ARunWhoseBoxFarOutgrowsItsPixelsIsDrawnRatherThanProve
     OwnPixelsImage drawn(kWidth, kHeight);
     ASSERT_NE(drawn.graphics(), nullptr);
     std::vector<std::uint32_t> read(std::size_t(kWidth) * kHeight, kWhite);
-    CIMGRenderSurface s;
-    s.attachGraphics(drawn.graphics(), kWidth, kHeight, read.data());
-    s.setBackgroundIndex(0);
-    s.settings().useLineweights = 0;
-    s.currentColorIndex = 1;
-    const std::int32_t savedWidth = CIMGRenderSettings::penWidth(1);
+    OwnColourSurface own(drawn, read, kWidth, kHeight);
+    CIMGRenderSurface& s = own.surface;
     const auto handedOver = [&](const OwnColourRun& run) {
         std::fill(drawn.pixels(), drawn.pixels() + read.size(), kBlack);
         drawOwnColourRun(s, run, kHeight);
@@ -1210,8 +1222,6 @@ TEST_F(RenderSurfaceTest, ARunWhoseBoxFarOutgrowsItsPixelsIsDrawnRatherThanProve
         EXPECT_TRUE(handedOver(run)) << run.name;
     for (const OwnColourRun& run : proved)
         EXPECT_FALSE(handedOver(run)) << run.name;
-    CIMGRenderSettings::setPenWidth(1, savedWidth);
-    s.attachGraphics(nullptr, 0, 0);
 }
 
 TEST_F(RenderSurfaceTest, RandomRunsOverTheirOwnColourLeaveThePixelsGdiplusDraws)
