@@ -430,26 +430,26 @@ bool CIMGRenderSurface::runChangesNoPixel(std::uint32_t colorRef, float width, c
     // Proving reads the whole grown box, drawing costs about the pixels the
     // pen sets: a long slanting run (its box the square of its length) is
     // drawn rather than proved, so a run costs no more than drawing it.
-    const std::int64_t boxWidth = std::min<std::int64_t>(maxX + grow + 1, m_imageWidth) -
-                                  std::max<std::int64_t>(minX - grow, 0);
-    const std::int64_t boxHeight = std::min<std::int64_t>(maxY + grow + 1, m_imageHeight) -
-                                   std::max<std::int64_t>(minY - grow, 0);
-    if (boxWidth > 0 && boxHeight > 0 && boxWidth * boxHeight > 8 * (along + 1) * (2 * grow + 1) + 1024)
+    const PixelBox box = inImage(std::int64_t(minX) - grow, std::int64_t(minY) - grow, std::int64_t(maxX) + grow + 1,
+                                 std::int64_t(maxY) + grow + 1);
+    if (!box.empty() && box.area() > 8 * (along + 1) * (2 * grow + 1) + 1024)
         return false;
-    return pixelsAllHold(minX, minY, maxX, maxY, grow, drawnArgb(colorRef));
+    return pixelsAllHold(box, drawnArgb(colorRef));
 }
 
-bool CIMGRenderSurface::pixelsAllHold(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
-                                      std::int64_t grow, std::uint32_t argb) const noexcept
+CIMGRenderSurface::PixelBox CIMGRenderSurface::inImage(std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                                                       std::int64_t y1) const noexcept
 {
-    const std::int64_t x0 = std::max<std::int64_t>(left - grow, 0);
-    const std::int64_t x1 = std::min<std::int64_t>(right + grow + 1, m_imageWidth);
-    const std::int64_t y0 = std::max<std::int64_t>(top - grow, 0);
-    const std::int64_t y1 = std::min<std::int64_t>(bottom + grow + 1, m_imageHeight);
-    for (std::int64_t y = y0; y < y1; ++y)
+    return {std::max<std::int64_t>(x0, 0), std::max<std::int64_t>(y0, 0), std::min<std::int64_t>(x1, m_imageWidth),
+            std::min<std::int64_t>(y1, m_imageHeight)};
+}
+
+bool CIMGRenderSurface::pixelsAllHold(const PixelBox& box, std::uint32_t argb) const noexcept
+{
+    for (std::int64_t y = box.top; y < box.bottom; ++y)
     {
         const std::uint32_t* pRow = m_pPixels + std::size_t(y) * std::size_t(m_imageWidth);
-        for (std::int64_t x = x0; x < x1; ++x)
+        for (std::int64_t x = box.left; x < box.right; ++x)
             if (pRow[x] != argb)
                 return false;
     }
@@ -482,7 +482,9 @@ bool CIMGRenderSurface::polylinesInBoxChangeNoPixel(double minX, double minY, do
         return false;
     const float width = linePenWidth(false);
     const double halfWidth = std::ceil(std::max(width, 1.0f)) * 0.5;
-    return pixelsAllHold(x0, y0, x1, y1, std::int64_t(halfWidth + 0.0625), drawnArgb(lineColor()));
+    const std::int64_t grow = std::int64_t(halfWidth + 0.0625);
+    return pixelsAllHold(inImage(x0 - grow, y0 - grow, std::int64_t(x1) + grow + 1, std::int64_t(y1) + grow + 1),
+                         drawnArgb(lineColor()));
 }
 
 bool CIMGRenderSurface::runInsideGuardBand(std::uint32_t count, const WzGePoint3d* pPoints)
@@ -560,14 +562,13 @@ bool CIMGRenderSurface::fillImagePixels(std::int64_t x0, std::int64_t y0, std::i
         return false;
     // The pixels GDI+ would fill (an opaque colour on whole pixels, no
     // smoothing), without a call.
-    const std::int64_t left = std::max<std::int64_t>(x0, 0), right = std::min<std::int64_t>(x1, m_imageWidth);
-    const std::int64_t top = std::max<std::int64_t>(y0, 0), bottom = std::min<std::int64_t>(y1, m_imageHeight);
-    if (left >= right || top >= bottom)
+    const PixelBox box = inImage(x0, y0, x1, y1);
+    if (box.empty())
         return true;
     const ARGB argb = drawnArgb(colorRef);
-    for (std::int64_t y = top; y < bottom; ++y)
-        std::fill(m_pPixels + std::size_t(y * m_imageWidth + left), m_pPixels + std::size_t(y * m_imageWidth + right),
-                  argb);
+    for (std::int64_t y = box.top; y < box.bottom; ++y)
+        std::fill(m_pPixels + std::size_t(y * m_imageWidth + box.left),
+                  m_pPixels + std::size_t(y * m_imageWidth + box.right), argb);
     return true;
 }
 

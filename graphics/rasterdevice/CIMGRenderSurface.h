@@ -224,10 +224,17 @@ private:
     // in the colour), provably changes no pixel of the image: every pixel its
     // outline can reach already holds that colour.
     bool runChangesNoPixel(std::uint32_t colorRef, float width, const GpPen* pPen) const noexcept;
-    // Whether the image pixels [left, right] x [top, bottom], grown by grow
-    // and cut to the image, all hold argb.
-    bool pixelsAllHold(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
-                       std::int64_t grow, std::uint32_t argb) const noexcept;
+    // Image pixels [left, right) x [top, bottom).
+    struct PixelBox
+    {
+        std::int64_t left, top, right, bottom;
+        bool empty() const noexcept { return left >= right || top >= bottom; }
+        std::int64_t area() const noexcept { return (right - left) * (bottom - top); }
+    };
+    // The box [x0, x1) x [y0, y1) cut to the image.
+    PixelBox inImage(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) const noexcept;
+    // Whether the pixels of the box (cut to the image) all hold argb.
+    bool pixelsAllHold(const PixelBox& box, std::uint32_t argb) const noexcept;
     void noteMiterLimit(GpPen* pPen) noexcept;
     GpPen* widePenFor(std::uint32_t colorRef, float width, int cap, int join);
     // One polygon of image coordinates, cut to the guard band, into the path
