@@ -14,7 +14,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "graphics/gs/cache/WzGsMarkerBranch.h"
-#include "graphics/gs/cache/WzGsTransformClipLog.h"
+#include "graphics/gs/vectorizer/WzGsTransformClipLog.h"
 #include "runtime/objects/WzRxObject.h"
 
 class WzError;

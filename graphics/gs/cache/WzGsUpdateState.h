@@ -20,7 +20,7 @@
 #include "gi/WzGiSubEntityTraitsData.h"
 #include "gi/WzMaterialMapping.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
-#include "graphics/gs/cache/WzGsTransformClipLog.h"
+#include "graphics/gs/vectorizer/WzGsTransformClipLog.h"
 #include "runtime/objects/WzRxObject.h"
 
 class WzGsSharedRefDefinition;

@@ -1,4 +1,4 @@
-#include "graphics/gs/cache/WzGsTransformClipLog.h"
+#include "graphics/gs/vectorizer/WzGsTransformClipLog.h"
 
 #include "gi/WzGiGeometry.h"
 #include "runtime/errors/WzError.h"
