@@ -1,5 +1,7 @@
 #include "graphics/gs/cache/WzGsUpdateState.h"
 
+#include <algorithm>
+
 #include "gi/WzGiDrawable.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
@@ -207,6 +209,20 @@ void WzGsUpdateState::mergeResults(const WzGeExtents3d& extents, std::uint32_t l
     m_awareFlags |= awareFlags;
     if (extents.isValidExtents()) m_extents.addExtents(extents);
     if (lineweightIndex > m_maxLineweightIndex) m_maxLineweightIndex = lineweightIndex;
+}
+
+bool WzGsUpdateState::noteFailedNode(const WzGsEntityNode* pNode)
+{
+    const std::lock_guard<std::mutex> guard(m_resultLock);
+    m_failedNodes.push_back(pNode);
+    return !m_anyFailed.exchange(true, std::memory_order_acq_rel);
+}
+
+bool WzGsUpdateState::isFailedNode(const WzGsEntityNode* pNode)
+{
+    if (!hasFailedNodes()) return false;
+    const std::lock_guard<std::mutex> guard(m_resultLock);
+    return std::find(m_failedNodes.begin(), m_failedNodes.end(), pNode) != m_failedNodes.end();
 }
 
 void WzGsUpdateState::setTraits(const WzGiSubEntityTraitsData* pTraits, const WzGiSubEntityTraitsData* pBlockTraits,

@@ -23,6 +23,7 @@
 #include "graphics/gs/vectorizer/WzGsTransformClipLog.h"
 #include "runtime/objects/WzRxObject.h"
 
+class WzGsEntityNode;
 class WzGsSharedRefDefinition;
 class WzGsSharedReferenceImpl;
 class WzGsUpdateContext;
@@ -228,6 +229,13 @@ public:
         std::shared_ptr<Try> m_pTry;
     };
 
+    // A node of this level whose update failed outside its drawable's
+    // drawing, on whichever worker updated it: true for the level's first,
+    // the one reported (one thread's drawing of the level ends at it).
+    bool noteFailedNode(const WzGsEntityNode* pNode);
+    bool hasFailedNodes() const noexcept { return m_anyFailed.load(std::memory_order_acquire); }
+    bool isFailedNode(const WzGsEntityNode* pNode);
+
     // The descriptor of the drawable of this level in the path of drawables.
     WzGiDrawableDesc& descriptor() noexcept { return m_descriptor; }
     const WzGiDrawableDesc& descriptor() const noexcept { return m_descriptor; }
@@ -280,6 +288,8 @@ private:
     std::uint32_t m_maxLineweightIndex = 0;
     std::uint32_t m_awareFlags = 0;
     std::mutex m_resultLock;
+    std::atomic<bool> m_anyFailed{false};
+    std::vector<const WzGsEntityNode*> m_failedNodes;
     WzGsSharedRefChain* m_pChain = nullptr;
     std::unique_ptr<WzGsSharedRefChain> m_pOwnChain;
     bool m_shareable = true;

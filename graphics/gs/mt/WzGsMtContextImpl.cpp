@@ -1,5 +1,7 @@
 #include "graphics/gs/mt/WzGsMtContextImpl.h"
 
+#include <new>
+
 #include "gi/WzGiContext.h"
 #include "gi/WzGiDrawable.h"
 #include "graphics/gs/WzGsFlags.h"
@@ -15,6 +17,7 @@
 #include "graphics/gs/mt/WzGsMtServices.h"
 #include "graphics/gs/mt/WzGsWorldDrawContListMT.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
+#include "graphics/gs/vectorizer/WzGsBaseVectorizer.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/host/WzMutex.h"
 
@@ -371,6 +374,43 @@ WzGsMtScheduler& WzGsMtContextImpl::scheduler() const
 }
 
 void WzGsMtContextImpl::updateNodeOfState(WzGsUpdateContext& context, WzGsUpdateState& state, WzGsEntityNode& node,
+                                          bool mayPark)
+{
+    // A node of the container's list reports its own failure where it is
+    // updated. On one thread a node of a block's list failing outside its
+    // drawable's drawing ends the block's drawing, whose draw reports it
+    // against the block: here the level's first failure is reported so, the
+    // others go unreported, and the level's list keeps no node from the
+    // first failed one on (its owner cuts it when the level ends).
+    if (state.depth() == 0)
+    {
+        updateNodeInState(context, state, node, mayPark);
+        return;
+    }
+    try
+    {
+        updateNodeInState(context, state, node, mayPark);
+    }
+    catch (const WzGsDrawCancelException&)
+    {
+        throw;
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw;
+    }
+    catch (const WzError& error)
+    {
+        if (state.noteFailedNode(&node)) context.vectorizer().reportDrawableError(state.descriptor().m_id, error);
+    }
+    catch (...)
+    {
+        if (state.noteFailedNode(&node))
+            context.vectorizer().reportDrawableError(state.descriptor().m_id, WzError(WzString(u"Unknown error")));
+    }
+}
+
+void WzGsMtContextImpl::updateNodeInState(WzGsUpdateContext& context, WzGsUpdateState& state, WzGsEntityNode& node,
                                           bool mayPark)
 {
     // A node met deeper in a drawing is drawn at the nesting it was met at,

@@ -116,6 +116,8 @@ private:
     // its results and release wait for the node.
     void updateNodeOfState(WzGsUpdateContext& context, WzGsUpdateState& state, WzGsEntityNode& node,
                            bool mayPark);
+    void updateNodeInState(WzGsUpdateContext& context, WzGsUpdateState& state, WzGsEntityNode& node,
+                           bool mayPark);
     // A top-level block reference drawing a shared definition that another
     // worker builds: the node waits in a state of its own, parked with the
     // definition, and is updated when the build has ended; true when parked.

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "gi/gsinterface/WzGsModel.h"
 #include "gs/support/GsVectorView.h"
 
 #include "runtime/errors/WzError.h"
@@ -11,6 +12,12 @@ namespace gstest
 {
 GsCallLog* GsRecordingModule::s_pLog = nullptr;
 bool GsRecordingModule::s_vectorViews = false;
+std::function<WzSmartPtr<WzGsModel>()> GsRecordingDevice::s_makeModel;
+
+WzSmartPtr<WzGsModel> GsRecordingDevice::createModel()
+{
+    return s_makeModel ? s_makeModel() : WzGsBaseVectorizeDevice::createModel();
+}
 
 WzGiDrawablePtr GsTestContext::openDrawable(WzDbObjectId id)
 {

@@ -123,6 +123,10 @@ public:
     // The device's property dictionary (none unless a test sets one).
     WzRxObjectPtr properties() override { return props; }
     WzRxObjectPtr props;
+    // The models its layouts draw through, while set (a test's own model
+    // kind); else the graphics system's.
+    static std::function<WzSmartPtr<WzGsModel>()> s_makeModel;
+    WzSmartPtr<WzGsModel> createModel() override;
 
 private:
     GsCallLog* m_pLog;

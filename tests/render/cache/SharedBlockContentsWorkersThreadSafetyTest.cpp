@@ -10,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,15 +30,18 @@
 #include "database/text/WzDbText.h"
 #include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "gs/support/GsPrimitiveCompare.h"
+#include "gs/support/GsRecordingDevice.h"
 #include "gs/support/GsSeededCases.h"
 #include "gs/support/GsTestThreadPool.h"
 #include "gs/support/GsVectorView.h"
 #include "render/layout/WzDbLayoutViews.h"
+#include "runtime/errors/WzError.h"
 #include "tests/render/cache/RegenWorkersFixture.h"
 
 namespace layouttest
@@ -696,5 +702,206 @@ TEST_F(PlainBlockContentsWorkersThreadSafetyTest, AChainNestedDeeperThanDrawingA
         EXPECT_EQ(frame.size(), one[0].size());
         expectSameFrame(one[0], frame);
     });
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+namespace
+{
+// What the node of the chosen entity throws once its own update is done,
+// outside the entity's drawing (as a failing index entry or metafile part
+// would).
+enum class NfThrow
+{
+    kWzError,
+    kOther,
+    kOutOfMemory,
+};
+
+class NfFailingNode : public WzGsEntityNode
+{
+public:
+    NfFailingNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawable, bool attach, NfThrow kind)
+        : WzGsEntityNode(pModel, pDrawable, attach), m_kind(kind)
+    {
+        ++s_alive;
+    }
+    ~NfFailingNode() override { --s_alive; }
+    // Nodes made and not yet deleted.
+    static inline std::atomic<int> s_alive{0};
+    void update(WzGsUpdateContext& context, WzGsContainerNode* pParent, WzSiSpatialIndex* pIndex) override
+    {
+        WzGsEntityNode::update(context, pParent, pIndex);
+        switch (m_kind)
+        {
+        case NfThrow::kWzError: throw WzError(eInvalidInput);
+        case NfThrow::kOther: throw std::runtime_error("index entry");
+        case NfThrow::kOutOfMemory: throw std::bad_alloc();
+        }
+    }
+
+private:
+    const NfThrow m_kind;
+};
+
+// A model whose nodes of the entity with the chosen handle fail their update.
+class NfFailingModel : public WzGsBaseModel
+{
+public:
+    static inline std::uint64_t s_handle = 0;
+    static inline NfThrow s_kind = NfThrow::kWzError;
+    WzGsNode* createNode(std::uint32_t kind, WzGiDrawable* pDrawable, bool attach) override
+    {
+        if (kind == kEntityNode && pDrawable && !pDrawable->id().isNull() &&
+            pDrawable->id().handleRef().value() == s_handle)
+            return new NfFailingNode(this, pDrawable, attach, s_kind);
+        return WzGsBaseModel::createNode(kind, pDrawable, attach);
+    }
+};
+
+// Block "F": five entities of five colours, the third the failing one;
+// block "G": a line and an insert of "F"; the model space: three inserts
+// of "F", one of "G" and a line between them. The failing entity's handle.
+std::uint64_t nfDrawing(WzDbDatabase& db)
+{
+    const WzDbObjectId f = sbwAddBlock(db, u"F");
+    std::uint64_t failing = 0;
+    for (int i = 0; i < 5; ++i)
+    {
+        WzSmartPtr<WzDbEntity> entity;
+        if (i % 2 == 0)
+        {
+            WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+            line->setStartPoint(WzGePoint3d(0.3 * i, -1, 0));
+            line->setEndPoint(WzGePoint3d(2 - 0.2 * i, 1.5, 0));
+            entity = WzSmartPtr<WzDbEntity>(line.get());
+        }
+        else
+        {
+            WzSmartPtr<WzDbCircle> circle = WzDbCircle::createObject();
+            circle->setCenter(WzGePoint3d(0.5 * i, 0.25, 0));
+            circle->setRadius(0.4 + 0.1 * i);
+            entity = WzSmartPtr<WzDbEntity>(circle.get());
+        }
+        entity->setColorIndex(std::uint16_t(1 + i));
+        sbwAppend(f, entity.get());
+        if (i == 2) failing = entity->objectId().handleRef().value();
+    }
+    const WzDbObjectId g = sbwAddBlock(db, u"G");
+    sbwAppendLine(g, WzGePoint3d(-3, -3, 0), WzGePoint3d(3, -2, 0));
+    sbwInsert(g, f, WzGePoint3d(1, 1, 0), M_PI / 7, WzGeScale3d(1, 1, 1));
+    const WzDbObjectId ms = db.modelSpaceBlockId();
+    sbwInsert(ms, f, WzGePoint3d(-12, 4, 0), 0.0, WzGeScale3d(1, 1, 1));
+    sbwAppendLine(ms, WzGePoint3d(-15, -10, 0), WzGePoint3d(15, -9, 0));
+    sbwInsert(ms, f, WzGePoint3d(-4, -6, 0), M_PI / 3, WzGeScale3d(1, 1, 1));
+    sbwInsert(ms, g, WzGePoint3d(6, 3, 0), 0.0, WzGeScale3d(1, 1, 1));
+    sbwInsert(ms, f, WzGePoint3d(10, -5, 0), 0.0, WzGeScale3d(2, 1, 1));
+    return failing;
+}
+
+// The drawables an update reported, each as its error code and the handle
+// of the drawable (0: none), sorted; then the count.
+std::vector<std::string> nfReported(const WzGsUpdateFailure& failure)
+{
+    std::vector<std::string> out;
+    for (const auto& e : failure.firstDrawableErrors)
+        out.push_back(std::to_string(e.code) + " " +
+                      std::to_string(e.drawableId.isNull() ? 0 : e.drawableId.handleRef().value()));
+    std::sort(out.begin(), out.end());
+    out.push_back("count " + std::to_string(failure.drawableErrors));
+    return out;
+}
+}  // namespace
+
+// A node inside a block whose update throws outside its entity's drawing,
+// in every insert of the block, regenerated by 1, 2 and 4 workers: the
+// workers report what one thread reports (each insert once, with the
+// error's code or as an unknown error) and draw what one thread draws, in
+// two frames; out of memory leaves the update as on one thread. No node
+// of the failing entity outlives the devices.
+class BlockNodeFailureWorkersThreadSafetyTest : public PlainBlockContentsWorkersThreadSafetyTest
+{
+protected:
+    void SetUp() override
+    {
+        PlainBlockContentsWorkersThreadSafetyTest::SetUp();
+        gstest::GsRecordingDevice::s_makeModel = [] { return WzRxObjectImpl<NfFailingModel, WzGsModel>::createObject(); };
+    }
+    void TearDown() override
+    {
+        gstest::GsRecordingDevice::s_makeModel = nullptr;
+        NfFailingModel::s_handle = 0;
+        PlainBlockContentsWorkersThreadSafetyTest::TearDown();
+    }
+};
+
+TEST_F(BlockNodeFailureWorkersThreadSafetyTest, ReportsAndDrawsWhatOneThreadDoes)
+{
+    const NfThrow kinds[] = {NfThrow::kWzError, NfThrow::kOther, NfThrow::kOutOfMemory};
+    for (const NfThrow kind : kinds)
+    {
+        SCOPED_TRACE("throws " + std::to_string(int(kind)));
+        NfFailingModel::s_kind = kind;
+        std::vector<std::vector<std::string>> oneReported;
+        std::vector<std::vector<gstest::GsPrimitive>> oneFrames;
+        bool oneThrew = false;
+        // Kept while the frames that name their objects are compared.
+        std::vector<WzDbDatabasePtr> dbs;
+        for (const std::uint32_t workers : {1u, 2u, 4u})
+        {
+            SCOPED_TRACE(std::to_string(workers) + " workers");
+            const WzDbDatabasePtr db = newDatabase();
+            ASSERT_TRUE(db);
+            dbs.push_back(db);
+            NfFailingModel::s_handle = nfDrawing(*db);
+            const WzGiContextForDbDatabasePtr context = newContext(db.get());
+            context->enableGsModel(true);
+            SbwShown s;
+            bool threw = false;
+            try
+            {
+                s = show(context.get(), workers);
+            }
+            catch (const std::bad_alloc&)
+            {
+                threw = true;
+            }
+            if (workers == 1) oneThrew = threw;
+            EXPECT_EQ(threw, oneThrew);
+            EXPECT_EQ(threw, kind == NfThrow::kOutOfMemory);
+            if (threw) continue;
+            ASSERT_TRUE(s.view && s.model);
+            auto* pDevice = dynamic_cast<WzGsBaseVectorizeDevice*>(s.device.get());
+            ASSERT_TRUE(pDevice);
+            std::vector<std::vector<std::string>> reported = {nfReported(pDevice->lastUpdateFailure())};
+            std::vector<std::vector<gstest::GsPrimitive>> frames = {s.view->primitives()};
+            s.view->setView(WzGePoint3d(2, -1, 10), WzGePoint3d(2, -1, 0), WzGeVector3d(0, 1, 0), 40, 32);
+            s.view->primitives().clear();
+            s.view->invalidate();
+            s.helper->update();
+            reported.push_back(nfReported(pDevice->lastUpdateFailure()));
+            frames.push_back(s.view->primitives());
+            if (workers == 1)
+            {
+                oneReported = reported;
+                oneFrames = frames;
+                ASSERT_FALSE(oneFrames[0].empty());
+                continue;
+            }
+            EXPECT_GT(s.model->handedOutCount.load(), 0u);
+            EXPECT_EQ(reported, oneReported);
+            for (std::size_t f = 0; f < frames.size(); ++f)
+            {
+                SCOPED_TRACE("frame " + std::to_string(f));
+                expectSameFrame(oneFrames[f], frames[f]);
+            }
+            if (HasFailure()) return;
+        }
+        if (!oneThrew) EXPECT_EQ(oneReported[0].size(), 5u) << "four inserts of the block, each reported once";
+        // The devices gone, no node of the failing entity is left over: one
+        // whose first update failed goes with the failure.
+        EXPECT_EQ(NfFailingNode::s_alive.load(), 0);
+    }
 }
 }  // namespace layouttest

@@ -277,8 +277,9 @@ void riHandedOutFinaliser(void* pImpl, WzGsUpdateState& level)
     // list keeps them (none is dropped as empty) and the level is not whole.
     if (WzGsUpdateContext* pContext = level.root() ? level.root()->callerContext() : nullptr)
         if (pContext->vectorizer().passAborted()) level.setShareable(false);
-    WzGsReferenceImpl::plainFinaliser(pSelf, level);
     WzGsMtContext* pRun = level.root() ? level.root()->mtContext() : nullptr;
+    if (level.hasFailedNodes()) pSelf->cutAtFailedNode(level, pRun);
+    WzGsReferenceImpl::plainFinaliser(pSelf, level);
     if (pRun && pRun->deferToCaller([pSelf] { pSelf->releaseReference(); })) return;
     pSelf->releaseReference();
 }
@@ -357,6 +358,27 @@ bool WzGsReferenceImpl::handOutNodes(WzGsUpdateContext& context, WzGsBaseModel& 
     if (m_entityCount > m_serialCount) pRun->queueNodes(context, m_pFirst, -1);
     model.handedOutCount += m_entityCount;
     return true;
+}
+
+void WzGsReferenceImpl::cutAtFailedNode(WzGsUpdateState& level, WzGsMtContext* pRun)
+{
+    m_flags |= kListIncomplete;
+    WzGsEntityNode* pKept = nullptr;
+    WzGsEntityNode* p = m_pFirst;
+    std::uint32_t budget = m_entityCount;
+    for (; p && budget > 0 && !level.isFailedNode(p); --budget)
+    {
+        pKept = p;
+        p = p->nextEntity(0);
+    }
+    for (; p && budget > 0; --budget)
+    {
+        // Not retired (no memory): it stays listed, as does what follows.
+        if (!pRun || !pRun->retireNode(p)) return;
+        WzGsEntityNode* pNext = p->nextEntity(0);
+        unlinkAfter(pKept, p);
+        p = pNext;
+    }
 }
 
 bool WzGsReferenceImpl::dropIfEmpty(WzGsEntityNode* pKept, WzGsEntityNode* pNode, WzGsViewImpl* pView,

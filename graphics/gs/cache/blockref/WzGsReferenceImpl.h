@@ -85,6 +85,11 @@ public:
     // update drops them, without updating them again. Then what the owning
     // context gathered goes into its current state. Throws nothing.
     static void plainFinaliser(void* pImpl, WzGsUpdateState& state);
+    // A level of handed-out nodes one of which failed its update: the list
+    // keeps the nodes before the first failed one, as a drawing of the block
+    // that ended there leaves it, and the next update walks the block
+    // again. The nodes taken out are retired for the calling thread.
+    void cutAtFailedNode(WzGsUpdateState& level, WzGsMtContext* pRun);
 
 private:
     friend class WzGsWorldDrawRegen;

@@ -141,7 +141,28 @@ bool WzGsWorldDrawRegenUpdate::drawNested(WzGiDrawable* pDrawable)
     }
     WzGsEntityNode* pNode = makeNode(pDrawable);
     if (!pNode) return false;
-    if (updateNode(*pNode) && leftOut(*pNode))
+    bool updated = false;
+    try
+    {
+        updated = updateNode(*pNode);
+    }
+    catch (...)
+    {
+        // Not linked yet, the node belongs to no list: it goes with the
+        // failure (a walk of the block that meets the entity again makes it
+        // again).
+        try
+        {
+            drop(pNode);
+        }
+        catch (...)
+        {
+            // A node with links per viewport is not dropped here: the
+            // failure that passes on is the node's own.
+        }
+        throw;
+    }
+    if (updated && leftOut(*pNode))
     {
         std::uint32_t aware = 0;
         dependenciesInView(*pNode, m_viewIndex, aware);  // known: leftOut asked
