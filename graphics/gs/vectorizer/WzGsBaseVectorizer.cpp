@@ -712,8 +712,23 @@ void WzGsBaseVectorizer::popPlacement(std::uint32_t use)
     if ((use == kPlacementDisplay || use == kPlacementRepeat) && !m_placements.empty()) m_placements.pop_back();
 }
 
+void WzGsBaseVectorizer::outputBackOn()
+{
+    if ((m_flags & kOptOutputOff) && !usesNodeExtents() && m_pSavedMainDestination)
+    {
+        deviceOutput().setDestination(*m_pSavedMainDestination);
+        m_pSavedMainDestination = nullptr;
+    }
+    m_flags &= ~kOptOutputOff;
+}
+
 void WzGsBaseVectorizer::playNodeList(WzRxObject* pList)
 {
+    // A list plays into the destination taken as it starts, and it holds
+    // only what was drawn: output that the last list left switched off (an
+    // invisible part at its end, a frame kept for selection only) would
+    // swallow this list whole. Its own traits switch it off again.
+    outputBackOn();
     if (m_placements.empty())
     {
         metafilePlay(pList);
@@ -1688,15 +1703,11 @@ bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
     if (m_pSelectionSink && !inAttributes && (m_drawingFlags & kAttributesSegment)) m_marker = ownMarker;
     checkSelectionDone();
     // Output switched off for an invisible part comes back for what follows.
-    if ((m_flags & kOptOutputOff) && !usesNodeExtents() && m_pSavedMainDestination)
-    {
-        deviceOutput().setDestination(*m_pSavedMainDestination);
-        m_pSavedMainDestination = nullptr;
-    }
+    outputBackOn();
     // So does the selection of an unselectable part: what follows starts
     // selectable, connected to the sink.
     if ((m_flags & kOptNotSelectable) && m_pSelectionSink) connectSelectionSink(true);
-    m_flags &= ~(kOptOutputOff | kOptNotSelectable);
+    m_flags &= ~kOptNotSelectable;
     if (m_pSavedSecondDestination && !(effectiveTraits().m_drawFlags & 0x200000))
     {
         branchOutput().setDestination(*m_pSavedSecondDestination);

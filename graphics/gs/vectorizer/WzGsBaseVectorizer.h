@@ -344,6 +344,8 @@ private:
     // The reference's drawing ended: what it covers is repeated where the
     // divert names.
     void finishDivertedReference(const NestedDivert& divert);
+    // Output that the traits of an invisible part switched off comes back.
+    void outputBackOn();
     // Pops what a drawable pushed and left; true when there was something.
     bool popLeftovers(std::uint32_t transformDepth, std::uint32_t clipDepth);
     // The gate of the reference drawing itself while its recording is
