@@ -625,6 +625,7 @@ WzRxObjectPtr WzGsBaseVectorizer::beginNodeRecording()
     // The first primitive applies its traits, so its layer is seen.
     setAllTraitsChanged();
     m_layerRuns.clear();
+    m_runsMarked = false;
     m_followLayers = false;
     m_firstRunTagged = false;
     WzRxObjectPtr pList = metafileCreate();
@@ -649,6 +650,7 @@ void WzGsBaseVectorizer::cancelNodeRecording(WzRxObject* pList)
 {
     finishNodeRecording(pList);
     m_layerRuns.clear();
+    m_runsMarked = false;
 }
 
 void WzGsBaseVectorizer::finishNodeRecording(WzRxObject* pList)
@@ -1473,16 +1475,15 @@ void WzGsBaseVectorizer::divertNested(WzGiDrawable* pDrawable, bool attribute)
     // layer.
     WzGsNode* pLayer = m_layerRuns.back().pLayer;
     if (m_layerRuns.back().list) metafileEnd(m_layerRuns.back().list.get());
-    bool marked = false;
-    for (const LayerRun& run : m_layerRuns)
-        marked = marked || dynamic_cast<const WzGsNestedMetafile*>(run.list.get()) != nullptr;
-    if (!marked) m_layerRuns.push_back(LayerRun{pLayer, wzGsCreateNestedMetafile()});
+    if (!m_runsMarked) m_layerRuns.push_back(LayerRun{pLayer, wzGsCreateNestedMetafile()});
+    m_runsMarked = true;
     // The contents' nodes record on their own: the reference's recording is
     // set aside meanwhile and taken up again after.
     struct Paused
     {
         WzGsBaseVectorizer& v;
         std::vector<LayerRun> runs;
+        bool runsMarked;
         std::vector<WzDbObjectId> layers;
         bool layersFromNext;
         bool firstRunTagged;
@@ -1496,6 +1497,7 @@ void WzGsBaseVectorizer::divertNested(WzGiDrawable* pDrawable, bool attribute)
         Paused(WzGsBaseVectorizer& vect, std::uint32_t& aware)
             : v(vect),
               runs(std::move(vect.m_layerRuns)),
+              runsMarked(vect.m_runsMarked),
               layers(std::move(vect.m_recordedLayers)),
               layersFromNext(vect.m_layersFromNextDrawable),
               firstRunTagged(vect.m_firstRunTagged),
@@ -1507,6 +1509,7 @@ void WzGsBaseVectorizer::divertNested(WzGiDrawable* pDrawable, bool attribute)
               contentsAware(aware)
         {
             v.m_layerRuns.clear();
+            v.m_runsMarked = false;
             v.m_recordedLayers.clear();
             v.m_nodeRecording = false;
             v.m_followLayers = false;
@@ -1517,6 +1520,7 @@ void WzGsBaseVectorizer::divertNested(WzGiDrawable* pDrawable, bool attribute)
         ~Paused()
         {
             v.m_layerRuns = std::move(runs);
+            v.m_runsMarked = runsMarked;
             v.m_recordedLayers = std::move(layers);
             v.m_nodeRecording = true;
             v.m_followLayers = true;

@@ -437,6 +437,9 @@ private:
     // The runs of the recording in progress (the last one is current); the
     // first is tagged with its layer when the first traits are applied.
     std::vector<LayerRun> m_layerRuns;
+    // One of the runs is the marker where nested contents go: a reference
+    // drawing many blocks (an array's cells) asks at each one.
+    bool m_runsMarked = false;
     bool m_followLayers = false;
     bool m_firstRunTagged = false;
     // A measuring pass runs; while an entry draws straight into the
