@@ -7,7 +7,8 @@
 // is one conversion: loading, the first frame and saving. And one array
 // insert of 100 x 100 cells of that block, converted the same two ways (with
 // "BlocksCache" set each cell keeps its own contents where recordings hold
-// device coordinates).
+// device coordinates). And one array of 32767 x 32767 cells without
+// spacing, which the work budget ends.
 
 #include <benchmark/benchmark.h>
 
@@ -34,7 +35,7 @@ std::string bcbNumber(double v)
     return buffer;
 }
 
-std::string bcbDrawing(int layers, bool array = false)
+std::string bcbDrawing(int layers, bool array = false, bool stacked = false)
 {
     std::string s = bcbGroup(0, "SECTION") + bcbGroup(2, "BLOCKS") + bcbGroup(0, "BLOCK") + bcbGroup(8, "0") +
                     bcbGroup(2, "B") + bcbGroup(70, "0") + bcbGroup(10, "0") + bcbGroup(20, "0") + bcbGroup(30, "0") +
@@ -53,6 +54,10 @@ std::string bcbDrawing(int layers, bool array = false)
                bcbGroup(20, "0") + bcbGroup(30, "0") + bcbGroup(50, "17") + bcbGroup(70, "100") +
                bcbGroup(71, "100") + bcbGroup(44, "10") + bcbGroup(45, "10") + bcbGroup(0, "ENDSEC") +
                bcbGroup(0, "EOF");
+    if (stacked)
+        return s + bcbGroup(0, "INSERT") + bcbGroup(8, "0") + bcbGroup(2, "B") + bcbGroup(10, "0") +
+               bcbGroup(20, "0") + bcbGroup(30, "0") + bcbGroup(70, "32767") + bcbGroup(71, "32767") +
+               bcbGroup(44, "0") + bcbGroup(45, "0") + bcbGroup(0, "ENDSEC") + bcbGroup(0, "EOF");
     for (int i = 0; i < 10000; ++i)
         s += bcbGroup(0, "INSERT") + bcbGroup(8, "L" + std::to_string(i % layers)) + bcbGroup(2, "B") +
              bcbGroup(10, bcbNumber(i % 100 * 10.0)) + bcbGroup(20, bcbNumber(i / 100 * 10.0)) + bcbGroup(30, "0") +
@@ -62,18 +67,20 @@ std::string bcbDrawing(int layers, bool array = false)
 
 void BM_BlocksCacheConversion(benchmark::State& state)
 {
-    // 0 layers: the array insert.
+    // 0 layers: the array insert; -1: an array of 32767 x 32767 cells all
+    // in one place, drawn until the work budget ends it.
     const int layers = int(state.range(0));
     const bool blocksCache = state.range(1) != 0;
     state.SetLabel(std::string(blocksCache ? "BlocksCache set" : "BlocksCache clear") + ", " +
-                   (layers == 0 ? std::string("100 x 100 array insert")
-                                : std::to_string(layers) + (layers == 1 ? " layer" : " layers")));
+                   (layers == -1  ? std::string("32767 x 32767 array insert without spacing")
+                    : layers == 0 ? std::string("100 x 100 array insert")
+                                  : std::to_string(layers) + (layers == 1 ? " layer" : " layers")));
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "wzbench-blockscache";
     std::filesystem::create_directories(folder);
     const std::string input = (folder / "inserts.dxf").string();
     {
         std::ofstream out(input, std::ios::binary);
-        out << bcbDrawing(std::max(layers, 1), layers == 0);
+        out << bcbDrawing(std::max(layers, 1), layers == 0, layers == -1);
     }
     for (auto _ : state)
     {
@@ -103,5 +110,7 @@ BENCHMARK(BM_BlocksCacheConversion)
     ->Args({10, 1})
     ->Args({0, 0})
     ->Args({0, 1})
+    ->Args({-1, 0})
+    ->Args({-1, 1})
     ->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -317,4 +317,58 @@ TEST(BlocksCacheDrawingTest, PlainEntityNodesGiveTheImageDrawnStraightThrough)
     converter.context().setRecordsDisplayLists(false);
     converter.context().setDrawStraightThrough(true);
 }
+// A wipeout whose frame is hidden draws that frame for selection only, and
+// its recording ends there, with output switched off. Through the node
+// cache the recording played next (the rest of the drawing after the
+// wipeout, or after the reference whose block ends with one) must still
+// reach the image: each case gives the image drawn straight through, with
+// and without nodes of the references' own.
+TEST(BlocksCacheDrawingTest, RecordingsAfterAHiddenWipeoutFrameStillDraw)
+{
+    // A drawing of a release with wipeout settings, frames hidden.
+    const auto hiddenFrames = [](const std::string& tables, const std::string& blocks, const std::string& entities)
+    {
+        return bcGroup(0, "SECTION") + bcGroup(2, "HEADER") + bcGroup(9, "$ACADVER") + bcGroup(1, "AC1024") +
+               bcGroup(0, "ENDSEC") + tables + bcGroup(0, "SECTION") + bcGroup(2, "BLOCKS") + blocks +
+               bcGroup(0, "ENDSEC") + bcGroup(0, "SECTION") + bcGroup(2, "ENTITIES") + entities +
+               bcGroup(0, "ENDSEC") + bcGroup(0, "SECTION") + bcGroup(2, "OBJECTS") + bcGroup(0, "DICTIONARY") +
+               bcGroup(100, "AcDbDictionary") + bcGroup(3, "ACAD_WIPEOUT_VARS") + bcGroup(350, "33") +
+               bcGroup(0, "WIPEOUTVARIABLES") + bcGroup(5, "33") + bcGroup(100, "AcDbWipeoutVariables") +
+               bcGroup(70, "0") + bcGroup(0, "ENDSEC") + bcGroup(0, "EOF");
+    };
+    const std::string wipeout = bcGroup(0, "WIPEOUT");
+    const std::string line = bcGroup(0, "LINE") + bcGroup(62, "1") + bcGroup(100, "AcDbLine") + bcGroup(10, "0") +
+                             bcGroup(20, "0") + bcGroup(11, "6") + bcGroup(21, "2");
+    const std::string blockRecords =
+        bcGroup(0, "SECTION") + bcGroup(2, "TABLES") + bcGroup(0, "TABLE") + bcGroup(2, "BLOCK_RECORD") +
+        bcGroup(0, "ENDTAB") + bcGroup(0, "ENDSEC");
+    const std::vector<BcCase> cases = {
+        {"line after the wipeout", hiddenFrames("", "", wipeout + line)},
+        {"line after a reference ending with the wipeout",
+         hiddenFrames(blockRecords,
+                      bcGroup(0, "BLOCK") + bcGroup(100, "AcDbBlockBegin") + bcGroup(2, "W") + wipeout +
+                          bcGroup(0, "ENDBLK"),
+                      bcGroup(0, "INSERT") + bcGroup(8, "0") + bcGroup(100, "AcDbBlockReference") +
+                          bcGroup(2, "W") + line)},
+    };
+    IConverterPtr c = createConverter();
+    CConverter& converter = static_cast<CConverter&>(*c);
+    ASSERT_EQ(c->put_ImageFormat(0), ConvResult::kOk);
+    ASSERT_EQ(c->put_Width(200), ConvResult::kOk);
+    ASSERT_EQ(c->put_Height(150), ConvResult::kOk);
+    for (const bool blocks : {false, true})
+    {
+        SCOPED_TRACE(blocks ? "references with nodes of their own" : "references as entity nodes");
+        bcExpectSameImages(*c, blocks ? "frame-blocks" : "frame-lists", cases,
+                           [&](int lists)
+                           {
+                               converter.context().setDrawStraightThrough(lists == 0);
+                               converter.context().setRecordsDisplayLists(lists == 1);
+                               converter.context().setBlocksCache(lists == 1 && blocks);
+                           });
+    }
+    converter.context().setBlocksCache(false);
+    converter.context().setRecordsDisplayLists(false);
+    converter.context().setDrawStraightThrough(true);
+}
 }  // namespace

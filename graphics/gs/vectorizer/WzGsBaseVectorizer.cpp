@@ -625,6 +625,7 @@ WzRxObjectPtr WzGsBaseVectorizer::beginNodeRecording()
     // The first primitive applies its traits, so its layer is seen.
     setAllTraitsChanged();
     m_layerRuns.clear();
+    m_runsMarked = false;
     m_followLayers = false;
     m_firstRunTagged = false;
     WzRxObjectPtr pList = metafileCreate();
@@ -649,6 +650,7 @@ void WzGsBaseVectorizer::cancelNodeRecording(WzRxObject* pList)
 {
     finishNodeRecording(pList);
     m_layerRuns.clear();
+    m_runsMarked = false;
 }
 
 void WzGsBaseVectorizer::finishNodeRecording(WzRxObject* pList)
@@ -712,8 +714,23 @@ void WzGsBaseVectorizer::popPlacement(std::uint32_t use)
     if ((use == kPlacementDisplay || use == kPlacementRepeat) && !m_placements.empty()) m_placements.pop_back();
 }
 
+void WzGsBaseVectorizer::outputBackOn()
+{
+    if ((m_flags & kOptOutputOff) && !usesNodeExtents() && m_pSavedMainDestination)
+    {
+        deviceOutput().setDestination(*m_pSavedMainDestination);
+        m_pSavedMainDestination = nullptr;
+    }
+    m_flags &= ~kOptOutputOff;
+}
+
 void WzGsBaseVectorizer::playNodeList(WzRxObject* pList)
 {
+    // A list plays into the destination taken as it starts, and it holds
+    // only what was drawn: output that the last list left switched off (an
+    // invisible part at its end, a frame kept for selection only) would
+    // swallow this list whole. Its own traits switch it off again.
+    outputBackOn();
     if (m_placements.empty())
     {
         metafilePlay(pList);
@@ -1458,16 +1475,15 @@ void WzGsBaseVectorizer::divertNested(WzGiDrawable* pDrawable, bool attribute)
     // layer.
     WzGsNode* pLayer = m_layerRuns.back().pLayer;
     if (m_layerRuns.back().list) metafileEnd(m_layerRuns.back().list.get());
-    bool marked = false;
-    for (const LayerRun& run : m_layerRuns)
-        marked = marked || dynamic_cast<const WzGsNestedMetafile*>(run.list.get()) != nullptr;
-    if (!marked) m_layerRuns.push_back(LayerRun{pLayer, wzGsCreateNestedMetafile()});
+    if (!m_runsMarked) m_layerRuns.push_back(LayerRun{pLayer, wzGsCreateNestedMetafile()});
+    m_runsMarked = true;
     // The contents' nodes record on their own: the reference's recording is
     // set aside meanwhile and taken up again after.
     struct Paused
     {
         WzGsBaseVectorizer& v;
         std::vector<LayerRun> runs;
+        bool runsMarked;
         std::vector<WzDbObjectId> layers;
         bool layersFromNext;
         bool firstRunTagged;
@@ -1481,6 +1497,7 @@ void WzGsBaseVectorizer::divertNested(WzGiDrawable* pDrawable, bool attribute)
         Paused(WzGsBaseVectorizer& vect, std::uint32_t& aware)
             : v(vect),
               runs(std::move(vect.m_layerRuns)),
+              runsMarked(vect.m_runsMarked),
               layers(std::move(vect.m_recordedLayers)),
               layersFromNext(vect.m_layersFromNextDrawable),
               firstRunTagged(vect.m_firstRunTagged),
@@ -1492,6 +1509,7 @@ void WzGsBaseVectorizer::divertNested(WzGiDrawable* pDrawable, bool attribute)
               contentsAware(aware)
         {
             v.m_layerRuns.clear();
+            v.m_runsMarked = false;
             v.m_recordedLayers.clear();
             v.m_nodeRecording = false;
             v.m_followLayers = false;
@@ -1502,6 +1520,7 @@ void WzGsBaseVectorizer::divertNested(WzGiDrawable* pDrawable, bool attribute)
         ~Paused()
         {
             v.m_layerRuns = std::move(runs);
+            v.m_runsMarked = runsMarked;
             v.m_recordedLayers = std::move(layers);
             v.m_nodeRecording = true;
             v.m_followLayers = true;
@@ -1688,15 +1707,11 @@ bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
     if (m_pSelectionSink && !inAttributes && (m_drawingFlags & kAttributesSegment)) m_marker = ownMarker;
     checkSelectionDone();
     // Output switched off for an invisible part comes back for what follows.
-    if ((m_flags & kOptOutputOff) && !usesNodeExtents() && m_pSavedMainDestination)
-    {
-        deviceOutput().setDestination(*m_pSavedMainDestination);
-        m_pSavedMainDestination = nullptr;
-    }
+    outputBackOn();
     // So does the selection of an unselectable part: what follows starts
     // selectable, connected to the sink.
     if ((m_flags & kOptNotSelectable) && m_pSelectionSink) connectSelectionSink(true);
-    m_flags &= ~(kOptOutputOff | kOptNotSelectable);
+    m_flags &= ~kOptNotSelectable;
     if (m_pSavedSecondDestination && !(effectiveTraits().m_drawFlags & 0x200000))
     {
         branchOutput().setDestination(*m_pSavedSecondDestination);

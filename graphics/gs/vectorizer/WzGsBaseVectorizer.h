@@ -344,6 +344,8 @@ private:
     // The reference's drawing ended: what it covers is repeated where the
     // divert names.
     void finishDivertedReference(const NestedDivert& divert);
+    // Output that the traits of an invisible part switched off comes back.
+    void outputBackOn();
     // Pops what a drawable pushed and left; true when there was something.
     bool popLeftovers(std::uint32_t transformDepth, std::uint32_t clipDepth);
     // The gate of the reference drawing itself while its recording is
@@ -435,6 +437,9 @@ private:
     // The runs of the recording in progress (the last one is current); the
     // first is tagged with its layer when the first traits are applied.
     std::vector<LayerRun> m_layerRuns;
+    // One of the runs is the marker where nested contents go: a reference
+    // drawing many blocks (an array's cells) asks at each one.
+    bool m_runsMarked = false;
     bool m_followLayers = false;
     bool m_firstRunTagged = false;
     // A measuring pass runs; while an entry draws straight into the
