@@ -211,6 +211,13 @@ void WzGsUpdateState::mergeResults(const WzGeExtents3d& extents, std::uint32_t l
     if (lineweightIndex > m_maxLineweightIndex) m_maxLineweightIndex = lineweightIndex;
 }
 
+void WzGsUpdateState::replaceExtents(const WzGeExtents3d& extents)
+{
+    std::unique_lock<std::mutex> guard(m_resultLock, std::defer_lock);
+    if (severalThreadsForState()) guard.lock();
+    m_extents = extents;
+}
+
 bool WzGsUpdateState::noteFailedNode(const WzGsEntityNode* pNode)
 {
     const std::lock_guard<std::mutex> guard(m_resultLock);
