@@ -10,10 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/blockref/WzDbBlockReference.h"
@@ -27,6 +31,8 @@
 #include "database/text/WzDbText.h"
 #include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/cache/WzGsUpdateState.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
@@ -197,6 +203,33 @@ void sbwPlainDrawing(WzDbDatabase& db, unsigned seed)
         sbwInsert(db.modelSpaceBlockId(), rng() % 2 ? q : p, WzGePoint3d(place(rng), place(rng), 0),
                   double(rng() % 4) * M_PI / 5, WzGeScale3d(1, 1, 1));
 }
+// The extents every reference node keeps, per block node (by its number of
+// references), sorted: a reference whose contents went to the workers
+// keeps what they cover as one thread's does.
+std::vector<std::string> pbwReferenceBoxes(const WzGsBaseModel& model)
+{
+    std::vector<std::string> out;
+    for (const WzGsNode* p = model.firstNode(WzGsNode::kBlockNode); p; p = p->nextNode())
+    {
+        const auto* b = dynamic_cast<const WzGsBlockNode*>(p);
+        if (!b) continue;
+        for (const WzGsBlockReferenceNode* r : b->references())
+        {
+            WzGeExtents3d box;
+            if (!r->extents(box))
+            {
+                out.push_back(std::to_string(b->references().size()) + ": none");
+                continue;
+            }
+            char text[160];
+            std::snprintf(text, sizeof text, "%zu: %.4f %.4f %.4f %.4f", b->references().size(), box.minPoint().x,
+                          box.minPoint().y, box.maxPoint().x, box.maxPoint().y);
+            out.push_back(text);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
 }  // namespace
 
 class SharedBlockContentsWorkersThreadSafetyTest : public RegenWorkersLayoutTest
@@ -264,7 +297,7 @@ protected:
     // The frames primitive by primitive, ids by their handles.
     static void expectSameFrame(const std::vector<gstest::GsPrimitive>& one, std::vector<gstest::GsPrimitive>& frame)
     {
-        ASSERT_EQ(frame.size(), one.size());
+        ASSERT_EQ(frame.size(), one.size()) << framesDiffer(one, frame);
         for (std::size_t i = 0; i < frame.size(); ++i)
         {
             SCOPED_TRACE("primitive " + std::to_string(i));
@@ -272,6 +305,31 @@ protected:
             gstest::expectSamePrimitive(one[i], frame[i]);
             if (::testing::Test::HasFailure()) return;
         }
+    }
+    // A primitive by its kind, its first point and its radius: enough to
+    // tell which insert (where it stands) drew it.
+    static std::string primitiveName(const gstest::GsPrimitive& p)
+    {
+        char text[160];
+        const WzGePoint3d at = p.points.empty() ? WzGePoint3d() : p.points.front();
+        std::snprintf(text, sizeof text, "%s at (%.3f, %.3f) r %.3f", p.kind.c_str(), at.x, at.y, p.radius);
+        return text;
+    }
+    // What one frame draws that the other does not, each way.
+    static std::string framesDiffer(const std::vector<gstest::GsPrimitive>& one,
+                                    const std::vector<gstest::GsPrimitive>& frame)
+    {
+        std::vector<std::string> a, b, onlyOne, onlyFrame;
+        for (const gstest::GsPrimitive& p : one) a.push_back(primitiveName(p));
+        for (const gstest::GsPrimitive& p : frame) b.push_back(primitiveName(p));
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(onlyOne));
+        std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(onlyFrame));
+        std::string out;
+        for (const std::string& n : onlyOne) out += "\n  missing: " + n;
+        for (const std::string& n : onlyFrame) out += "\n  extra: " + n;
+        return out;
     }
     // Per block node with references: how many references, how many draw
     // shared, and the definitions.
@@ -484,6 +542,76 @@ TEST_F(SharedBlockContentsWorkersThreadSafetyTest, ReferencesMeetingContentsAnot
     });
     RecordProperty("parked", std::to_string(parked));
 }
+// A reference's recording of shared contents whose list went to the
+// workers runs on without the reference's call; here its thread is held
+// back until they have let go of the recording's states, so that the
+// contents' extents reach the states the reference was drawn in before its
+// drawing ends, not after. Each insert keeps the extents one thread's keeps,
+// and a second frame, which leaves some inserts out of view, is one
+// thread's.
+TEST_F(SharedBlockContentsWorkersThreadSafetyTest, ContentsRecordedPastTheReferencesCallReachItsExtents)
+{
+    static std::atomic<bool> holding{false};
+    static std::atomic<int> ordered{0};
+    ordered = 0;
+    // The state the reference was drawn in is held by its thread alone (as
+    // the context's current state and by the scope that made it) once the
+    // workers have let go of every state below it and the build its
+    // builder record. One thread is held at a time, and not for long: its
+    // own share of the list waits in its queue for another worker, which
+    // may have left the run.
+    const auto waitForWorkers = [](WzGsUpdateContext& context)
+    {
+        bool idle = false;
+        if (!holding.compare_exchange_strong(idle, true)) return;
+        const WzGsUpdateState* pState = context.currentState();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        while (pState && pState->refCount() > 2 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        if (pState && pState->refCount() <= 2) ++ordered;
+        holding = false;
+    };
+    struct HookScope
+    {
+        explicit HookScope(WzGsSharedReferenceImpl::OutlivedBuildHook hook)
+        {
+            WzGsSharedReferenceImpl::setOutlivedBuildHook(hook);
+        }
+        ~HookScope() { WzGsSharedReferenceImpl::setOutlivedBuildHook(nullptr); }
+    } hook(waitForWorkers);
+    // Inserts of "A" under three keys, spread so that the second frame
+    // leaves some out.
+    const auto make = [](WzDbDatabase& db)
+    {
+        const WzDbObjectId a = sbwBlockA(db);
+        static const WzGeScale3d kScales[] = {WzGeScale3d(1, 1, 1), WzGeScale3d(2, 1, 1), WzGeScale3d(-1, 1, 1)};
+        for (unsigned i = 0; i < 9; ++i)
+            sbwInsert(db.modelSpaceBlockId(), a, WzGePoint3d(double(i % 3) * 12 - 15, double(i / 3) * 10 - 12, 0),
+                      0.0, kScales[i % 3]);
+    };
+    std::vector<std::string> oneBoxes;
+    std::vector<gstest::GsPrimitive> one;
+    eachWorkerCount(make, [&](std::uint32_t workers, SbwShown& s)
+    {
+        const std::vector<std::string> boxes = pbwReferenceBoxes(*s.model);
+        s.view->setView(WzGePoint3d(-9, -6, 10), WzGePoint3d(-9, -6, 0), WzGeVector3d(0, 1, 0), 20, 16);
+        s.view->primitives().clear();
+        s.helper->update();
+        std::vector<gstest::GsPrimitive> frame = s.view->primitives();
+        if (workers == 1)
+        {
+            oneBoxes = boxes;
+            one = frame;
+            ASSERT_FALSE(one.empty());
+            return;
+        }
+        EXPECT_EQ(boxes, oneBoxes);
+        expectSameFrame(one, frame);
+    }, {1u, 4u});
+    // The order was made: the workers let go of a recording that ran on
+    // without its call while the call still stood.
+    EXPECT_GT(ordered.load(), 0);
+}
 // Inserts carrying attributes: under workers each reference updates its
 // attributes in a level of their own, taken up at the attribute section's
 // start and given up at the end of the reference's recording. Every worker
@@ -565,33 +693,6 @@ WzDbObjectId sbwBlockNamed(WzDbDatabase& db, const char16_t* name)
     return checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(name));
 }
 
-// The extents every reference node keeps, per block node (by its number of
-// references), sorted: a reference whose contents went to the workers
-// keeps what they cover as one thread's does.
-std::vector<std::string> pbwReferenceBoxes(const WzGsBaseModel& model)
-{
-    std::vector<std::string> out;
-    for (const WzGsNode* p = model.firstNode(WzGsNode::kBlockNode); p; p = p->nextNode())
-    {
-        const auto* b = dynamic_cast<const WzGsBlockNode*>(p);
-        if (!b) continue;
-        for (const WzGsBlockReferenceNode* r : b->references())
-        {
-            WzGeExtents3d box;
-            if (!r->extents(box))
-            {
-                out.push_back(std::to_string(b->references().size()) + ": none");
-                continue;
-            }
-            char text[160];
-            std::snprintf(text, sizeof text, "%zu: %.4f %.4f %.4f %.4f", b->references().size(), box.minPoint().x,
-                          box.minPoint().y, box.maxPoint().x, box.maxPoint().y);
-            out.push_back(text);
-        }
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 TEST_F(PlainBlockContentsWorkersThreadSafetyTest, HandedOutListsDrawWhatOneThreadDraws)
 {

@@ -422,7 +422,9 @@ struct WzGsBlockReferenceNode::ContentsCall : public RefCountImp
         }
     };
     Results attempt;
-    // The attempt was a plain list whose nodes went to the workers.
+    // The attempt's results reach the state only, whenever the workers are
+    // done: a plain list whose nodes went to them, or a shared recording
+    // whose build ran on without the call.
     bool handedOut = false;
     // The inner state found the attempt given up: the contents are drawn
     // again through a plain list.
@@ -591,6 +593,7 @@ void WzGsBlockReferenceNode::drawContentsInState(ContentsCall& call, WzGsBlockRe
         // them is drawn.
         call.gaveUp = shared.lastUpdateYielded() || shared.aborted() || shared.lastPlacementSensitive() ||
                       shared.lastNestedTooDeep();
+        call.handedOut = shared.lastBuildOutlivedCall();
     }
     else if (!impl.isSharedDefinition())
     {
@@ -632,9 +635,10 @@ void WzGsBlockReferenceNode::contentsDone(void* pCall, WzGsUpdateState& state)
     // The node's recording shows what the contents drew, kept for a shared
     // definition or not: the results go on in either case.
     call.kept.add(call.attempt);
-    // Let go of after the call, or the attempt handed its nodes to the
-    // workers (their results reach the state only, whenever they are done,
-    // perhaps before the call ends): what nested levels handed this state
+    // Let go of after the call, or the attempt's nodes went to the workers
+    // (a plain list's, or those of a shared recording whose build ran on
+    // without the call: their results reach the state only, whenever they
+    // are done, perhaps before the call ends): what nested levels handed this state
     // (those nodes, a reference in the block's list whose own contents
     // arrived late) is the node's too, covering what it would have covered
     // had they arrived in time. Otherwise what reached the state while the

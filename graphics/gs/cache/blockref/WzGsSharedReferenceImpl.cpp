@@ -1,6 +1,7 @@
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "geometry/base/WzGeSettings.h"
@@ -19,6 +20,16 @@
 #include "graphics/gs/culling/WzGsCullingVolume.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
+
+namespace
+{
+std::atomic<WzGsSharedReferenceImpl::OutlivedBuildHook> s_outlivedBuildHook{nullptr};
+}  // namespace
+
+void WzGsSharedReferenceImpl::setOutlivedBuildHook(OutlivedBuildHook hook) noexcept
+{
+    s_outlivedBuildHook.store(hook, std::memory_order_release);
+}
 
 WzGsSharedReferenceImpl::WzGsSharedReferenceImpl(WzSmartPtr<WzGsSharedRefDefinition> definition,
                                                  const WzGsReferencePlacement& placement)
@@ -300,6 +311,7 @@ void WzGsSharedReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& 
     if (!m_definition || !pBlock) return;
     const std::uint32_t viewIndex = context.view() ? context.view()->viewportIndexFor(&model) : 0;
     m_yielded = false;
+    m_outlived = false;
     m_lastSensitive = false;
     m_lastTooDeep = false;
     WzGiBaseVectorizer& gi = context.vectorizer().giVectorizer();
@@ -335,7 +347,12 @@ void WzGsSharedReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& 
         // Still recorded by nodes handed to other workers: their results
         // reach this reference through the states' release, and checking
         // again would meet this thread's own build.
-        if (held->buildOutlivesCall()) return;
+        if (held->buildOutlivesCall())
+        {
+            m_outlived = true;
+            if (const OutlivedBuildHook hook = s_outlivedBuildHook.load(std::memory_order_acquire)) hook(context);
+            return;
+        }
         mayBuild = false;
     }
     m_lastSensitive = (seen.aware & kSrAwarePlaced) != 0 && !seen.unset;
