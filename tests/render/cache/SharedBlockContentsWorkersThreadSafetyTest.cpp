@@ -565,7 +565,7 @@ TEST_F(SharedBlockContentsWorkersThreadSafetyTest, ContentsRecordedPastTheRefere
         bool idle = false;
         if (!holding.compare_exchange_strong(idle, true)) return;
         const WzGsUpdateState* pState = context.currentState();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
         while (pState && pState->refCount() > 2 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         if (pState && pState->refCount() <= 2) ++ordered;
@@ -589,7 +589,7 @@ TEST_F(SharedBlockContentsWorkersThreadSafetyTest, ContentsRecordedPastTheRefere
             sbwInsert(db.modelSpaceBlockId(), a, WzGePoint3d(double(i % 3) * 12 - 15, double(i / 3) * 10 - 12, 0),
                       0.0, kScales[i % 3]);
     };
-    std::vector<std::string> oneBoxes;
+    std::vector<std::string> oneBoxes, oneMovedBoxes;
     std::vector<gstest::GsPrimitive> one;
     eachWorkerCount(make, [&](std::uint32_t workers, SbwShown& s)
     {
@@ -598,14 +598,17 @@ TEST_F(SharedBlockContentsWorkersThreadSafetyTest, ContentsRecordedPastTheRefere
         s.view->primitives().clear();
         s.helper->update();
         std::vector<gstest::GsPrimitive> frame = s.view->primitives();
+        const std::vector<std::string> movedBoxes = pbwReferenceBoxes(*s.model);
         if (workers == 1)
         {
             oneBoxes = boxes;
+            oneMovedBoxes = movedBoxes;
             one = frame;
             ASSERT_FALSE(one.empty());
             return;
         }
         EXPECT_EQ(boxes, oneBoxes);
+        EXPECT_EQ(movedBoxes, oneMovedBoxes);
         expectSameFrame(one, frame);
     }, {1u, 4u});
     // The order was made: the workers let go of a recording that ran on
