@@ -13,8 +13,11 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -29,6 +32,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbText.h"
+#include "gi/WzGiDrawable.h"
 #include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
@@ -41,6 +45,7 @@
 #include "gs/support/GsSeededCases.h"
 #include "gs/support/GsTestThreadPool.h"
 #include "gs/support/GsVectorView.h"
+#include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/layout/WzDbLayoutViews.h"
 #include "tests/render/cache/RegenWorkersFixture.h"
 
@@ -230,6 +235,84 @@ std::vector<std::string> pbwReferenceBoxes(const WzGsBaseModel& model)
     std::sort(out.begin(), out.end());
     return out;
 }
+
+// A context whose regeneration is asked to abort from the abortAt-th
+// question on (0: never); every question is counted.
+class SbwAbortingContext : public WzGiContextForDbDatabase
+{
+public:
+    bool contextRegenAbort() const override
+    {
+        const std::uint64_t n = asked.fetch_add(1) + 1;
+        const std::uint64_t at = abortAt.load();
+        return at != 0 && n >= at;
+    }
+    mutable std::atomic<std::uint64_t> asked{0};
+    std::atomic<std::uint64_t> abortAt{0};
+};
+
+// Fails the test and ends the process when the scope is not left within
+// the time given: a run whose waiters are never released hangs no CI.
+class SbwWatchdog
+{
+public:
+    explicit SbwWatchdog(std::chrono::seconds limit)
+        : m_thread([this, limit]
+                   {
+                       std::unique_lock<std::mutex> lock(m_lock);
+                       if (m_done.wait_for(lock, limit, [this] { return m_left; })) return;
+                       std::fprintf(stderr, "a regeneration of shared contents did not end\n");
+                       std::abort();
+                   })
+    {
+    }
+    ~SbwWatchdog()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_left = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+    SbwWatchdog(const SbwWatchdog&) = delete;
+    SbwWatchdog& operator=(const SbwWatchdog&) = delete;
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    bool m_left = false;
+    std::thread m_thread;
+};
+
+// While it stands, circles ask to be regenerated on one thread (their
+// nodes are serial), counting the questions.
+class SbwSerialOverrule : public WzGiDrawableOverrule
+{
+public:
+    std::uint32_t drawableFlags(WzGiDrawable* pSubject) override
+    {
+        ++asked;
+        return WzGiDrawableOverrule::drawableFlags(pSubject) & ~kParallel;
+    }
+    static constexpr std::uint32_t kParallel = 0x2;
+    std::atomic<int> asked{0};
+};
+struct SbwSerialCircles
+{
+    WzStaticRxObject<SbwSerialOverrule> overrule;
+    bool wasOverruling = WzRxOverrule::isOverruling();
+    SbwSerialCircles()
+    {
+        WzDbCircle::desc()->addOverrule(WzGiDrawableOverrule::kListKind, &overrule);
+        WzRxOverrule::setIsOverruling(true);
+    }
+    ~SbwSerialCircles()
+    {
+        WzRxOverrule::setIsOverruling(wasOverruling);
+        WzDbCircle::desc()->removeOverrule(WzGiDrawableOverrule::kListKind, &overrule);
+    }
+};
 }  // namespace
 
 class SharedBlockContentsWorkersThreadSafetyTest : public RegenWorkersLayoutTest
@@ -542,79 +625,80 @@ TEST_F(SharedBlockContentsWorkersThreadSafetyTest, ReferencesMeetingContentsAnot
     });
     RecordProperty("parked", std::to_string(parked));
 }
-// A reference's recording of shared contents whose list went to the
-// workers runs on without the reference's call; here its thread is held
-// back until they have let go of the recording's states, so that the
-// contents' extents reach the states the reference was drawn in before its
-// drawing ends, not after. Each insert keeps the extents one thread's keeps,
-// and a second frame, which leaves some inserts out of view, is one
-// thread's.
-TEST_F(SharedBlockContentsWorkersThreadSafetyTest, ContentsRecordedPastTheReferencesCallReachItsExtents)
+// Seeded drawings whose regeneration by 4 workers is asked to abort at a
+// seeded question, while the lists that shared recordings draw may be with
+// the workers: the run ends (its waiters released; a watchdog fails the
+// test otherwise), and the next full update draws the frame one thread
+// draws.
+TEST_F(SharedBlockContentsWorkersThreadSafetyTest, AnAbortedRunOfSharedContentsEndsAndTheNextUpdateDrawsWhatOneThreadDraws)
 {
-    static std::atomic<bool> holding{false};
-    static std::atomic<int> ordered{0};
-    ordered = 0;
-    // The state the reference was drawn in is held by its thread alone (as
-    // the context's current state and by the scope that made it) once the
-    // workers have let go of every state below it and the build its
-    // builder record. One thread is held at a time, and not for long: its
-    // own share of the list waits in its queue for another worker, which
-    // may have left the run.
-    const auto waitForWorkers = [](WzGsUpdateContext& context)
+    std::vector<unsigned> seeds = {7u, 41u};
+    for (unsigned seed = 3000; seeds.size() < gstest::seededCaseCount(2); ++seed) seeds.push_back(seed);
+    std::uint64_t handedOut = 0;
+    for (const unsigned seed : seeds)
     {
-        bool idle = false;
-        if (!holding.compare_exchange_strong(idle, true)) return;
-        const WzGsUpdateState* pState = context.currentState();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
-        while (pState && pState->refCount() > 2 && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        if (pState && pState->refCount() <= 2) ++ordered;
-        holding = false;
-    };
-    struct HookScope
-    {
-        explicit HookScope(WzGsSharedReferenceImpl::OutlivedBuildHook hook)
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::vector<WzDbDatabasePtr> dbs;
+        std::vector<gstest::GsPrimitive> one;
+        std::uint64_t questions = 0;
+        for (const std::uint32_t workers : {1u, 4u})
         {
-            WzGsSharedReferenceImpl::setOutlivedBuildHook(hook);
+            const WzDbDatabasePtr db = newDatabase();
+            ASSERT_TRUE(db);
+            dbs.push_back(db);
+            sbwDrawing(*db, seed);
+            const WzSmartPtr<SbwAbortingContext> context = WzRxObjectImpl<SbwAbortingContext>::createObject();
+            context->setDatabase(db.get(), true);
+            context->enableGsModel(true);
+            if (workers == 1)
+            {
+                SbwShown s = show(context.get(), 1);
+                ASSERT_TRUE(s.view && s.model);
+                one = s.view->primitives();
+                questions = context->asked.load();
+                ASSERT_GT(questions, 2u);
+                continue;
+            }
+            // Anywhere but at the first and the last question of a pass.
+            context->abortAt = 2 + (seed * 7919u) % (questions - 2);
+            SbwWatchdog watchdog(std::chrono::seconds(60));
+            SbwShown s = show(context.get(), workers);
+            ASSERT_TRUE(s.view && s.model);
+            EXPECT_GE(context->asked.load(), context->abortAt.load());
+            handedOut += s.model->handedOutCount.load();
+            context->abortAt = 0;
+            s.view->primitives().clear();
+            s.helper->update();
+            std::vector<gstest::GsPrimitive> frame = s.view->primitives();
+            expectSameFrame(one, frame);
+            if (HasFailure()) return;
         }
-        ~HookScope() { WzGsSharedReferenceImpl::setOutlivedBuildHook(nullptr); }
-    } hook(waitForWorkers);
-    // Inserts of "A" under three keys, spread so that the second frame
-    // leaves some out.
-    const auto make = [](WzDbDatabase& db)
-    {
-        const WzDbObjectId a = sbwBlockA(db);
-        static const WzGeScale3d kScales[] = {WzGeScale3d(1, 1, 1), WzGeScale3d(2, 1, 1), WzGeScale3d(-1, 1, 1)};
-        for (unsigned i = 0; i < 9; ++i)
-            sbwInsert(db.modelSpaceBlockId(), a, WzGePoint3d(double(i % 3) * 12 - 15, double(i / 3) * 10 - 12, 0),
-                      0.0, kScales[i % 3]);
-    };
-    std::vector<std::string> oneBoxes, oneMovedBoxes;
+    }
+    RecordProperty("handed out", std::to_string(handedOut));
+}
+
+// Circles that ask to be regenerated on one thread, in blocks whose shared
+// recordings hand their lists to the workers: the serial nodes go to the
+// first worker, and 2, 4 and 8 workers draw one thread's primitives in one
+// thread's order.
+TEST_F(SharedBlockContentsWorkersThreadSafetyTest, SerialNodesOfSharedRecordingsDrawWhatOneThreadDrawsInItsOrder)
+{
+    SbwSerialCircles serial;
     std::vector<gstest::GsPrimitive> one;
-    eachWorkerCount(make, [&](std::uint32_t workers, SbwShown& s)
+    eachWorkerCount([](WzDbDatabase& db) { sbwDrawing(db, 41u); }, [&](std::uint32_t workers, SbwShown& s)
     {
-        const std::vector<std::string> boxes = pbwReferenceBoxes(*s.model);
-        s.view->setView(WzGePoint3d(-9, -6, 10), WzGePoint3d(-9, -6, 0), WzGeVector3d(0, 1, 0), 20, 16);
-        s.view->primitives().clear();
-        s.helper->update();
         std::vector<gstest::GsPrimitive> frame = s.view->primitives();
-        const std::vector<std::string> movedBoxes = pbwReferenceBoxes(*s.model);
         if (workers == 1)
         {
-            oneBoxes = boxes;
-            oneMovedBoxes = movedBoxes;
             one = frame;
             ASSERT_FALSE(one.empty());
             return;
         }
-        EXPECT_EQ(boxes, oneBoxes);
-        EXPECT_EQ(movedBoxes, oneMovedBoxes);
         expectSameFrame(one, frame);
-    }, {1u, 4u});
-    // The order was made: the workers let go of a recording that ran on
-    // without its call while the call still stood.
-    EXPECT_GT(ordered.load(), 0);
+    });
+    EXPECT_GT(serial.overrule.asked.load(), 0);
 }
+
 // Inserts carrying attributes: under workers each reference updates its
 // attributes in a level of their own, taken up at the attribute section's
 // start and given up at the end of the reference's recording. Every worker
