@@ -625,6 +625,79 @@ TEST_F(SharedBlockContentsWorkersThreadSafetyTest, ReferencesMeetingContentsAnot
     });
     RecordProperty("parked", std::to_string(parked));
 }
+// A reference's recording of shared contents whose list went to the
+// workers runs on without the reference's call; here its thread is held
+// back until they have let go of the recording's states, so that the
+// contents' extents reach the states the reference was drawn in before its
+// drawing ends, not after. Each insert keeps the extents one thread's keeps,
+// and a second frame, which leaves some inserts out of view, is one
+// thread's.
+TEST_F(SharedBlockContentsWorkersThreadSafetyTest, ContentsRecordedPastTheReferencesCallReachItsExtents)
+{
+    static std::atomic<bool> holding{false};
+    static std::atomic<int> ordered{0};
+    ordered = 0;
+    // The state the reference was drawn in is held by its thread alone (as
+    // the context's current state and by the scope that made it) once the
+    // workers have let go of every state below it and the build its
+    // builder record. One thread is held at a time, and not for long: its
+    // own share of the list waits in its queue for another worker, which
+    // may have left the run.
+    const auto waitForWorkers = [](WzGsUpdateContext& context)
+    {
+        bool idle = false;
+        if (!holding.compare_exchange_strong(idle, true)) return;
+        const WzGsUpdateState* pState = context.currentState();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        while (pState && pState->refCount() > 2 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        if (pState && pState->refCount() <= 2) ++ordered;
+        holding = false;
+    };
+    struct HookScope
+    {
+        explicit HookScope(WzGsSharedReferenceImpl::OutlivedBuildHook hook)
+        {
+            WzGsSharedReferenceImpl::setOutlivedBuildHook(hook);
+        }
+        ~HookScope() { WzGsSharedReferenceImpl::setOutlivedBuildHook(nullptr); }
+    } hook(waitForWorkers);
+    // Inserts of "A" under three keys, spread so that the second frame
+    // leaves some out.
+    const auto make = [](WzDbDatabase& db)
+    {
+        const WzDbObjectId a = sbwBlockA(db);
+        static const WzGeScale3d kScales[] = {WzGeScale3d(1, 1, 1), WzGeScale3d(2, 1, 1), WzGeScale3d(-1, 1, 1)};
+        for (unsigned i = 0; i < 9; ++i)
+            sbwInsert(db.modelSpaceBlockId(), a, WzGePoint3d(double(i % 3) * 12 - 15, double(i / 3) * 10 - 12, 0),
+                      0.0, kScales[i % 3]);
+    };
+    std::vector<std::string> oneBoxes, oneMovedBoxes;
+    std::vector<gstest::GsPrimitive> one;
+    eachWorkerCount(make, [&](std::uint32_t workers, SbwShown& s)
+    {
+        const std::vector<std::string> boxes = pbwReferenceBoxes(*s.model);
+        s.view->setView(WzGePoint3d(-9, -6, 10), WzGePoint3d(-9, -6, 0), WzGeVector3d(0, 1, 0), 20, 16);
+        s.view->primitives().clear();
+        s.helper->update();
+        std::vector<gstest::GsPrimitive> frame = s.view->primitives();
+        const std::vector<std::string> movedBoxes = pbwReferenceBoxes(*s.model);
+        if (workers == 1)
+        {
+            oneBoxes = boxes;
+            oneMovedBoxes = movedBoxes;
+            one = frame;
+            ASSERT_FALSE(one.empty());
+            return;
+        }
+        EXPECT_EQ(boxes, oneBoxes);
+        EXPECT_EQ(movedBoxes, oneMovedBoxes);
+        expectSameFrame(one, frame);
+    }, {1u, 4u});
+    // The order was made: the workers let go of a recording that ran on
+    // without its call while the call still stood.
+    EXPECT_GT(ordered.load(), 0);
+}
 // Seeded drawings whose regeneration by 4 workers is asked to abort at a
 // seeded question, while the lists that shared recordings draw may be with
 // the workers: the run ends (its waiters released; a watchdog fails the

@@ -447,6 +447,9 @@ struct WzGsBlockReferenceNode::ContentsCall : public RefCountImp
     bool repeated = false;
     // Results handed to the calling thread, not yet delivered (under the lock).
     bool deliveryPending = false;
+    // What reached the outer level late came from an aborted pass: the
+    // contents were not all drawn (under the lock).
+    bool lateAborted = false;
     WzSiSpatialIndex* pIndex = nullptr;
     const WzGsMtContext* pRun = nullptr;
     bool stillHeld()
@@ -703,6 +706,13 @@ void WzGsBlockReferenceNode::mergeContents(void* pCall, WzGsUpdateState& state)
     // what the contents cover and depends on what they depend on.
     if (WzGsUpdateState* pParent = state.parent())
         pParent->mergeResults(kept.extents, std::uint32_t(std::max(kept.lineweight, 0)), kept.aware);
+    // Let go of by an aborted pass, the contents may not all be drawn.
+    if (WzGsUpdateContext* pContext = state.root() ? state.root()->callerContext() : nullptr)
+        if (pContext->vectorizer().passAborted())
+        {
+            const std::lock_guard<std::mutex> g(call.lateLock);
+            call.lateAborted = true;
+        }
     // The node's extents and its index entry are the calling thread's once
     // the workers have left; outside a run this is that thread.
     WzGsMtContext* pRun = state.root() ? state.root()->mtContext() : nullptr;
@@ -739,6 +749,16 @@ void WzGsBlockReferenceNode::deliverLate(ContentsCall& call, bool withIndex, boo
     const std::uint32_t v = call.viewIndex;
     word.setAwareFlags(v, (word.isUnset(v) ? 0u : word.awareFlags(v)) | call.kept.aware);
     word.setValid(false, v);
+    // The node's recording, made before an abort cut its contents short,
+    // stands for contents that were not all drawn (their definition is not
+    // valid, or their list not complete) and would keep showing them so:
+    // it goes, and the next update draws the reference again, as one thread
+    // keeps no recording of a reference whose drawing was aborted.
+    if (call.lateAborted)
+    {
+        pNode->WzGsEntityNode::invalidate(nullptr, nullptr, 0);
+        return;
+    }
     if (!widen || !call.kept.extents.isValidExtents()) return;
     // In the world, as a recording keeps its extents (the vectorizer takes
     // what it measured back there).
