@@ -291,12 +291,15 @@ bool WzGsReferenceImpl::handOutNodes(WzGsUpdateContext& context, WzGsBaseModel& 
     WzGsUpdateState* pState = context.currentState();
     if (!pState) return false;
     WzGsCacheVectorizer& vect = context.vectorizer();
-    // A shared recording's list goes to the workers as any list does (its
-    // builds then end when they have updated its nodes), except under a
-    // culling volume: culled as they are updated, the nodes would need the
-    // world the recording thread places them in, the placements pushed
-    // while it records, which no level carries to another thread.
-    if (pState->sharedChain() && vect.cullingObject()) return false;
+    // A shared recording's list stays with the thread that records it. Its
+    // builds, the wait graph and the level below (which keeps the traits)
+    // can take its nodes handed out, but 8 workers drawing serial nodes
+    // (worker 0's) inside shared recordings still, rarely, leave inserts
+    // without their contents. (Culled as they are updated, the nodes would
+    // also need the world the recording thread places them in: the
+    // placements pushed while it records, which no level carries to another
+    // thread.)
+    if (pState->sharedChain()) return false;
     // A worker taking a handed-out node starts drawing at no depth: past the
     // nesting the vectorizer allows (three levels a block), lists stay with
     // the thread that meets them, whose drawing is cut there.

@@ -1,7 +1,6 @@
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "geometry/base/WzGeSettings.h"
@@ -20,16 +19,6 @@
 #include "graphics/gs/culling/WzGsCullingVolume.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
-
-namespace
-{
-std::atomic<WzGsSharedReferenceImpl::OutlivedBuildHook> s_outlivedBuildHook{nullptr};
-}  // namespace
-
-void WzGsSharedReferenceImpl::setOutlivedBuildHook(OutlivedBuildHook hook) noexcept
-{
-    s_outlivedBuildHook.store(hook, std::memory_order_release);
-}
 
 WzGsSharedReferenceImpl::WzGsSharedReferenceImpl(WzSmartPtr<WzGsSharedRefDefinition> definition,
                                                  const WzGsReferencePlacement& placement)
@@ -350,7 +339,6 @@ void WzGsSharedReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& 
         if (held->buildOutlivesCall())
         {
             m_outlived = true;
-            if (const OutlivedBuildHook hook = s_outlivedBuildHook.load(std::memory_order_acquire)) hook(context);
             return;
         }
         mayBuild = false;

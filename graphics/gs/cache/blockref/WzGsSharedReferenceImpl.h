@@ -70,12 +70,6 @@ public:
     // drawn in only when those workers let go of the recording's states,
     // perhaps before the caller's drawing of the reference has ended.
     bool lastBuildOutlivedCall() const noexcept { return m_outlived; }
-    // Run on the thread whose update ends that way, as it ends (the state
-    // the reference was drawn in current): lets tests order that thread
-    // against the workers still updating the definition's list. None by
-    // default.
-    using OutlivedBuildHook = void (*)(WzGsUpdateContext& context);
-    static void setOutlivedBuildHook(OutlivedBuildHook hook) noexcept;
 
     WzGsSharedRefDefinition* definition() const noexcept { return m_definition.get(); }
     const WzGsReferencePlacement& placement() const noexcept { return m_placement; }
