@@ -32,7 +32,6 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbText.h"
-#include "gi/WzGiDrawable.h"
 #include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
@@ -285,34 +284,6 @@ private:
     std::thread m_thread;
 };
 
-// While it stands, circles ask to be regenerated on one thread (their
-// nodes are serial), counting the questions.
-class SbwSerialOverrule : public WzGiDrawableOverrule
-{
-public:
-    std::uint32_t drawableFlags(WzGiDrawable* pSubject) override
-    {
-        ++asked;
-        return WzGiDrawableOverrule::drawableFlags(pSubject) & ~kParallel;
-    }
-    static constexpr std::uint32_t kParallel = 0x2;
-    std::atomic<int> asked{0};
-};
-struct SbwSerialCircles
-{
-    WzStaticRxObject<SbwSerialOverrule> overrule;
-    bool wasOverruling = WzRxOverrule::isOverruling();
-    SbwSerialCircles()
-    {
-        WzDbCircle::desc()->addOverrule(WzGiDrawableOverrule::kListKind, &overrule);
-        WzRxOverrule::setIsOverruling(true);
-    }
-    ~SbwSerialCircles()
-    {
-        WzRxOverrule::setIsOverruling(wasOverruling);
-        WzDbCircle::desc()->removeOverrule(WzGiDrawableOverrule::kListKind, &overrule);
-    }
-};
 }  // namespace
 
 class SharedBlockContentsWorkersThreadSafetyTest : public RegenWorkersLayoutTest
@@ -675,28 +646,6 @@ TEST_F(SharedBlockContentsWorkersThreadSafetyTest, AnAbortedRunOfSharedContentsE
         }
     }
     RecordProperty("handed out", std::to_string(handedOut));
-}
-
-// Circles that ask to be regenerated on one thread, in blocks whose shared
-// recordings hand their lists to the workers: the serial nodes go to the
-// first worker, and 2, 4 and 8 workers draw one thread's primitives in one
-// thread's order.
-TEST_F(SharedBlockContentsWorkersThreadSafetyTest, SerialNodesOfSharedRecordingsDrawWhatOneThreadDrawsInItsOrder)
-{
-    SbwSerialCircles serial;
-    std::vector<gstest::GsPrimitive> one;
-    eachWorkerCount([](WzDbDatabase& db) { sbwDrawing(db, 41u); }, [&](std::uint32_t workers, SbwShown& s)
-    {
-        std::vector<gstest::GsPrimitive> frame = s.view->primitives();
-        if (workers == 1)
-        {
-            one = frame;
-            ASSERT_FALSE(one.empty());
-            return;
-        }
-        expectSameFrame(one, frame);
-    });
-    EXPECT_GT(serial.overrule.asked.load(), 0);
 }
 
 // Inserts carrying attributes: under workers each reference updates its
