@@ -170,6 +170,10 @@ bool WzGsMtContextImpl::run()
     m_registered = true;
     m_pRun->dispatch(&WzGsMtContextImpl::workerBody, this);
     finishRun();
+    // A list cut short by an abort is not the container's: as on one
+    // thread, the next update lists it again instead of updating only the
+    // part listed.
+    if (m_listingAborted) m_container.invalidate(nullptr, nullptr, 0);
 
     WzGsContainerNode::VpData* r = record();
     const std::uint32_t listed = r ? r->entityCount : 0;
@@ -237,6 +241,7 @@ void WzGsMtContextImpl::buildList()
                                                        &m_context.root().rootState(), *r);
         if (pDrawable) pDrawable->worldDraw(&draw);
         m_container.setVpValid(m_viewport, true);
+        m_listingAborted = gi.regenAbort();
         draw.finish();
     }
 }

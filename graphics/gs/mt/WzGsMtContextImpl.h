@@ -150,6 +150,9 @@ private:
     std::uint32_t m_firstIdle = 1;
     bool m_inherited = false;
     bool m_registered = false;
+    // The first worker's listing of the container was cut short by an
+    // abort (read once the workers have left).
+    bool m_listingAborted = false;
     // The database this run put into multithreaded mode (ended by finishRun).
     WzDbDatabase* m_pMultithreadedDb = nullptr;
 };

@@ -11,12 +11,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <mutex>
 #include <new>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/blockref/WzDbBlockReference.h"
@@ -31,6 +37,8 @@
 #include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/cache/WzGsUpdateState.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
@@ -40,6 +48,7 @@
 #include "gs/support/GsSeededCases.h"
 #include "gs/support/GsTestThreadPool.h"
 #include "gs/support/GsVectorView.h"
+#include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/layout/WzDbLayoutViews.h"
 #include "runtime/errors/WzError.h"
 #include "tests/render/cache/RegenWorkersFixture.h"
@@ -203,6 +212,83 @@ void sbwPlainDrawing(WzDbDatabase& db, unsigned seed)
         sbwInsert(db.modelSpaceBlockId(), rng() % 2 ? q : p, WzGePoint3d(place(rng), place(rng), 0),
                   double(rng() % 4) * M_PI / 5, WzGeScale3d(1, 1, 1));
 }
+// The extents every reference node keeps, per block node (by its number of
+// references), sorted: a reference whose contents went to the workers
+// keeps what they cover as one thread's does.
+std::vector<std::string> pbwReferenceBoxes(const WzGsBaseModel& model)
+{
+    std::vector<std::string> out;
+    for (const WzGsNode* p = model.firstNode(WzGsNode::kBlockNode); p; p = p->nextNode())
+    {
+        const auto* b = dynamic_cast<const WzGsBlockNode*>(p);
+        if (!b) continue;
+        for (const WzGsBlockReferenceNode* r : b->references())
+        {
+            WzGeExtents3d box;
+            if (!r->extents(box))
+            {
+                out.push_back(std::to_string(b->references().size()) + ": none");
+                continue;
+            }
+            char text[160];
+            std::snprintf(text, sizeof text, "%zu: %.4f %.4f %.4f %.4f", b->references().size(), box.minPoint().x,
+                          box.minPoint().y, box.maxPoint().x, box.maxPoint().y);
+            out.push_back(text);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A context whose regeneration is asked to abort from the abortAt-th
+// question on (0: never); every question is counted.
+class SbwAbortingContext : public WzGiContextForDbDatabase
+{
+public:
+    bool contextRegenAbort() const override
+    {
+        const std::uint64_t n = asked.fetch_add(1) + 1;
+        const std::uint64_t at = abortAt.load();
+        return at != 0 && n >= at;
+    }
+    mutable std::atomic<std::uint64_t> asked{0};
+    std::atomic<std::uint64_t> abortAt{0};
+};
+
+// Fails the test and ends the process when the scope is not left within
+// the time given: a run whose waiters are never released hangs no CI.
+class SbwWatchdog
+{
+public:
+    explicit SbwWatchdog(std::chrono::seconds limit)
+        : m_thread([this, limit]
+                   {
+                       std::unique_lock<std::mutex> lock(m_lock);
+                       if (m_done.wait_for(lock, limit, [this] { return m_left; })) return;
+                       std::fprintf(stderr, "a regeneration of shared contents did not end\n");
+                       std::abort();
+                   })
+    {
+    }
+    ~SbwWatchdog()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_left = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+    SbwWatchdog(const SbwWatchdog&) = delete;
+    SbwWatchdog& operator=(const SbwWatchdog&) = delete;
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    bool m_left = false;
+    std::thread m_thread;
+};
+
 }  // namespace
 
 class SharedBlockContentsWorkersThreadSafetyTest : public RegenWorkersLayoutTest
@@ -270,7 +356,7 @@ protected:
     // The frames primitive by primitive, ids by their handles.
     static void expectSameFrame(const std::vector<gstest::GsPrimitive>& one, std::vector<gstest::GsPrimitive>& frame)
     {
-        ASSERT_EQ(frame.size(), one.size());
+        ASSERT_EQ(frame.size(), one.size()) << framesDiffer(one, frame);
         for (std::size_t i = 0; i < frame.size(); ++i)
         {
             SCOPED_TRACE("primitive " + std::to_string(i));
@@ -278,6 +364,31 @@ protected:
             gstest::expectSamePrimitive(one[i], frame[i]);
             if (::testing::Test::HasFailure()) return;
         }
+    }
+    // A primitive by its kind, its first point and its radius: enough to
+    // tell which insert (where it stands) drew it.
+    static std::string primitiveName(const gstest::GsPrimitive& p)
+    {
+        char text[160];
+        const WzGePoint3d at = p.points.empty() ? WzGePoint3d() : p.points.front();
+        std::snprintf(text, sizeof text, "%s at (%.3f, %.3f) r %.3f", p.kind.c_str(), at.x, at.y, p.radius);
+        return text;
+    }
+    // What one frame draws that the other does not, each way.
+    static std::string framesDiffer(const std::vector<gstest::GsPrimitive>& one,
+                                    const std::vector<gstest::GsPrimitive>& frame)
+    {
+        std::vector<std::string> a, b, onlyOne, onlyFrame;
+        for (const gstest::GsPrimitive& p : one) a.push_back(primitiveName(p));
+        for (const gstest::GsPrimitive& p : frame) b.push_back(primitiveName(p));
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(onlyOne));
+        std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(onlyFrame));
+        std::string out;
+        for (const std::string& n : onlyOne) out += "\n  missing: " + n;
+        for (const std::string& n : onlyFrame) out += "\n  extra: " + n;
+        return out;
     }
     // Per block node with references: how many references, how many draw
     // shared, and the definitions.
@@ -490,6 +601,58 @@ TEST_F(SharedBlockContentsWorkersThreadSafetyTest, ReferencesMeetingContentsAnot
     });
     RecordProperty("parked", std::to_string(parked));
 }
+// Seeded drawings whose regeneration by 4 workers is asked to abort at a
+// seeded question, while the lists that shared recordings draw may be with
+// the workers: the run ends (its waiters released; a watchdog fails the
+// test otherwise), and the next full update draws the frame one thread
+// draws.
+TEST_F(SharedBlockContentsWorkersThreadSafetyTest, AnAbortedRunOfSharedContentsEndsAndTheNextUpdateDrawsWhatOneThreadDraws)
+{
+    std::vector<unsigned> seeds = {7u, 41u};
+    for (unsigned seed = 3000; seeds.size() < gstest::seededCaseCount(2); ++seed) seeds.push_back(seed);
+    std::uint64_t handedOut = 0;
+    for (const unsigned seed : seeds)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::vector<WzDbDatabasePtr> dbs;
+        std::vector<gstest::GsPrimitive> one;
+        std::uint64_t questions = 0;
+        for (const std::uint32_t workers : {1u, 4u})
+        {
+            const WzDbDatabasePtr db = newDatabase();
+            ASSERT_TRUE(db);
+            dbs.push_back(db);
+            sbwDrawing(*db, seed);
+            const WzSmartPtr<SbwAbortingContext> context = WzRxObjectImpl<SbwAbortingContext>::createObject();
+            context->setDatabase(db.get(), true);
+            context->enableGsModel(true);
+            if (workers == 1)
+            {
+                SbwShown s = show(context.get(), 1);
+                ASSERT_TRUE(s.view && s.model);
+                one = s.view->primitives();
+                questions = context->asked.load();
+                ASSERT_GT(questions, 2u);
+                continue;
+            }
+            // Anywhere but at the first and the last question of a pass.
+            context->abortAt = 2 + (seed * 7919u) % (questions - 2);
+            SbwWatchdog watchdog(std::chrono::seconds(60));
+            SbwShown s = show(context.get(), workers);
+            ASSERT_TRUE(s.view && s.model);
+            EXPECT_GE(context->asked.load(), context->abortAt.load());
+            handedOut += s.model->handedOutCount.load();
+            context->abortAt = 0;
+            s.view->primitives().clear();
+            s.helper->update();
+            std::vector<gstest::GsPrimitive> frame = s.view->primitives();
+            expectSameFrame(one, frame);
+            if (HasFailure()) return;
+        }
+    }
+    RecordProperty("handed out", std::to_string(handedOut));
+}
+
 // Inserts carrying attributes: under workers each reference updates its
 // attributes in a level of their own, taken up at the attribute section's
 // start and given up at the end of the reference's recording. Every worker
@@ -571,33 +734,6 @@ WzDbObjectId sbwBlockNamed(WzDbDatabase& db, const char16_t* name)
     return checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(name));
 }
 
-// The extents every reference node keeps, per block node (by its number of
-// references), sorted: a reference whose contents went to the workers
-// keeps what they cover as one thread's does.
-std::vector<std::string> pbwReferenceBoxes(const WzGsBaseModel& model)
-{
-    std::vector<std::string> out;
-    for (const WzGsNode* p = model.firstNode(WzGsNode::kBlockNode); p; p = p->nextNode())
-    {
-        const auto* b = dynamic_cast<const WzGsBlockNode*>(p);
-        if (!b) continue;
-        for (const WzGsBlockReferenceNode* r : b->references())
-        {
-            WzGeExtents3d box;
-            if (!r->extents(box))
-            {
-                out.push_back(std::to_string(b->references().size()) + ": none");
-                continue;
-            }
-            char text[160];
-            std::snprintf(text, sizeof text, "%zu: %.4f %.4f %.4f %.4f", b->references().size(), box.minPoint().x,
-                          box.minPoint().y, box.maxPoint().x, box.maxPoint().y);
-            out.push_back(text);
-        }
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 TEST_F(PlainBlockContentsWorkersThreadSafetyTest, HandedOutListsDrawWhatOneThreadDraws)
 {

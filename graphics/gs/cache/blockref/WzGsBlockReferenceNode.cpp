@@ -422,7 +422,9 @@ struct WzGsBlockReferenceNode::ContentsCall : public RefCountImp
         }
     };
     Results attempt;
-    // The attempt was a plain list whose nodes went to the workers.
+    // The attempt's results reach the state only, whenever the workers are
+    // done: a plain list whose nodes went to them, or a shared recording
+    // whose build ran on without the call.
     bool handedOut = false;
     // The inner state found the attempt given up: the contents are drawn
     // again through a plain list.
@@ -445,6 +447,9 @@ struct WzGsBlockReferenceNode::ContentsCall : public RefCountImp
     bool repeated = false;
     // Results handed to the calling thread, not yet delivered (under the lock).
     bool deliveryPending = false;
+    // What reached the outer level late came from an aborted pass: the
+    // contents were not all drawn (under the lock).
+    bool lateAborted = false;
     WzSiSpatialIndex* pIndex = nullptr;
     const WzGsMtContext* pRun = nullptr;
     bool stillHeld()
@@ -591,6 +596,7 @@ void WzGsBlockReferenceNode::drawContentsInState(ContentsCall& call, WzGsBlockRe
         // them is drawn.
         call.gaveUp = shared.lastUpdateYielded() || shared.aborted() || shared.lastPlacementSensitive() ||
                       shared.lastNestedTooDeep();
+        call.handedOut = shared.lastBuildOutlivedCall();
     }
     else if (!impl.isSharedDefinition())
     {
@@ -632,9 +638,10 @@ void WzGsBlockReferenceNode::contentsDone(void* pCall, WzGsUpdateState& state)
     // The node's recording shows what the contents drew, kept for a shared
     // definition or not: the results go on in either case.
     call.kept.add(call.attempt);
-    // Let go of after the call, or the attempt handed its nodes to the
-    // workers (their results reach the state only, whenever they are done,
-    // perhaps before the call ends): what nested levels handed this state
+    // Let go of after the call, or the attempt's nodes went to the workers
+    // (a plain list's, or those of a shared recording whose build ran on
+    // without the call: their results reach the state only, whenever they
+    // are done, perhaps before the call ends): what nested levels handed this state
     // (those nodes, a reference in the block's list whose own contents
     // arrived late) is the node's too, covering what it would have covered
     // had they arrived in time. Otherwise what reached the state while the
@@ -699,6 +706,13 @@ void WzGsBlockReferenceNode::mergeContents(void* pCall, WzGsUpdateState& state)
     // what the contents cover and depends on what they depend on.
     if (WzGsUpdateState* pParent = state.parent())
         pParent->mergeResults(kept.extents, std::uint32_t(std::max(kept.lineweight, 0)), kept.aware);
+    // Let go of by an aborted pass, the contents may not all be drawn.
+    if (WzGsUpdateContext* pContext = state.root() ? state.root()->callerContext() : nullptr)
+        if (pContext->vectorizer().passAborted())
+        {
+            const std::lock_guard<std::mutex> g(call.lateLock);
+            call.lateAborted = true;
+        }
     // The node's extents and its index entry are the calling thread's once
     // the workers have left; outside a run this is that thread.
     WzGsMtContext* pRun = state.root() ? state.root()->mtContext() : nullptr;
@@ -735,6 +749,16 @@ void WzGsBlockReferenceNode::deliverLate(ContentsCall& call, bool withIndex, boo
     const std::uint32_t v = call.viewIndex;
     word.setAwareFlags(v, (word.isUnset(v) ? 0u : word.awareFlags(v)) | call.kept.aware);
     word.setValid(false, v);
+    // The node's recording, made before an abort cut its contents short,
+    // stands for contents that were not all drawn (their definition is not
+    // valid, or their list not complete) and would keep showing them so:
+    // it goes, and the next update draws the reference again, as one thread
+    // keeps no recording of a reference whose drawing was aborted.
+    if (call.lateAborted)
+    {
+        pNode->WzGsEntityNode::invalidate(nullptr, nullptr, 0);
+        return;
+    }
     if (!widen || !call.kept.extents.isValidExtents()) return;
     // In the world, as a recording keeps its extents (the vectorizer takes
     // what it measured back there).

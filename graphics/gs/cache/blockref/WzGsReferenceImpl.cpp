@@ -294,11 +294,12 @@ bool WzGsReferenceImpl::handOutNodes(WzGsUpdateContext& context, WzGsBaseModel& 
     WzGsCacheVectorizer& vect = context.vectorizer();
     // A shared recording's list stays with the thread that records it. Its
     // builds, the wait graph and the level below (which keeps the traits)
-    // can take its nodes handed out, but workers recording a drawing's
-    // shared contents still, rarely, leave a frame other than one thread's.
-    // (Culled as they are updated, the nodes would also need the world the
-    // recording thread places them in: the placements pushed while it
-    // records, which no level carries to another thread.)
+    // can take its nodes handed out, but 8 workers drawing serial nodes
+    // (worker 0's) inside shared recordings still, rarely, leave inserts
+    // without their contents. (Culled as they are updated, the nodes would
+    // also need the world the recording thread places them in: the
+    // placements pushed while it records, which no level carries to another
+    // thread.)
     if (pState->sharedChain()) return false;
     // A worker taking a handed-out node starts drawing at no depth: past the
     // nesting the vectorizer allows (three levels a block), lists stay with

@@ -300,6 +300,7 @@ void WzGsSharedReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& 
     if (!m_definition || !pBlock) return;
     const std::uint32_t viewIndex = context.view() ? context.view()->viewportIndexFor(&model) : 0;
     m_yielded = false;
+    m_outlived = false;
     m_lastSensitive = false;
     m_lastTooDeep = false;
     WzGiBaseVectorizer& gi = context.vectorizer().giVectorizer();
@@ -335,7 +336,11 @@ void WzGsSharedReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& 
         // Still recorded by nodes handed to other workers: their results
         // reach this reference through the states' release, and checking
         // again would meet this thread's own build.
-        if (held->buildOutlivesCall()) return;
+        if (held->buildOutlivesCall())
+        {
+            m_outlived = true;
+            return;
+        }
         mayBuild = false;
     }
     m_lastSensitive = (seen.aware & kSrAwarePlaced) != 0 && !seen.unset;

@@ -64,6 +64,12 @@ public:
     // through others, on this one (blocks inserting each other): nothing was
     // recorded or answered, and the reference draws its contents itself.
     bool lastUpdateYielded() const noexcept { return m_yielded; }
+    // The last update recorded the definition and its build runs on without
+    // the call (its list's nodes went to other workers): nothing was
+    // answered, and what the reference covers reaches the state it was
+    // drawn in only when those workers let go of the recording's states,
+    // perhaps before the caller's drawing of the reference has ended.
+    bool lastBuildOutlivedCall() const noexcept { return m_outlived; }
 
     WzGsSharedRefDefinition* definition() const noexcept { return m_definition.get(); }
     const WzGsReferencePlacement& placement() const noexcept { return m_placement; }
@@ -140,4 +146,5 @@ private:
     bool m_lastSensitive = false;
     bool m_lastTooDeep = false;
     bool m_yielded = false;
+    bool m_outlived = false;
 };
