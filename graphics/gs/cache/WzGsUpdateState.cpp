@@ -211,11 +211,11 @@ void WzGsUpdateState::mergeResults(const WzGeExtents3d& extents, std::uint32_t l
     if (lineweightIndex > m_maxLineweightIndex) m_maxLineweightIndex = lineweightIndex;
 }
 
-void WzGsUpdateState::replaceExtents(const WzGeExtents3d& extents)
+void WzGsUpdateState::clearExtents()
 {
     std::unique_lock<std::mutex> guard(m_resultLock, std::defer_lock);
     if (severalThreadsForState()) guard.lock();
-    m_extents = extents;
+    m_extents = WzGeExtents3d();
 }
 
 bool WzGsUpdateState::noteFailedNode(const WzGsEntityNode* pNode)

@@ -186,8 +186,8 @@ public:
     std::uint32_t awareFlags() const noexcept { return m_awareFlags; }
     // Merges results into the block (under its lock while several threads run).
     void mergeResults(const WzGeExtents3d& extents, std::uint32_t lineweightIndex, std::uint32_t awareFlags);
-    // Puts a box in place of the one gathered (under the block's lock).
-    void replaceExtents(const WzGeExtents3d& extents);
+    // Forgets the box gathered (under the block's lock).
+    void clearExtents();
 
     WzGsSharedRefChain* sharedChain() const noexcept { return m_pChain; }
     bool isShareable() const noexcept;

@@ -981,6 +981,7 @@ TEST_F(BlockNodeFailureWorkersThreadSafetyTest, ReportsAndDrawsWhatOneThreadDoes
         NfFailingModel::s_kind = kind;
         std::vector<std::vector<std::string>> oneReported;
         std::vector<std::vector<gstest::GsPrimitive>> oneFrames;
+        std::vector<std::vector<std::string>> oneBoxes;
         bool oneThrew = false;
         // Kept while the frames that name their objects are compared.
         std::vector<WzDbDatabasePtr> dbs;
@@ -1012,21 +1013,27 @@ TEST_F(BlockNodeFailureWorkersThreadSafetyTest, ReportsAndDrawsWhatOneThreadDoes
             ASSERT_TRUE(pDevice);
             std::vector<std::vector<std::string>> reported = {nfReported(pDevice->lastUpdateFailure())};
             std::vector<std::vector<gstest::GsPrimitive>> frames = {s.view->primitives()};
+            std::vector<std::vector<std::string>> boxes = {pbwReferenceBoxes(*s.model)};
             s.view->setView(WzGePoint3d(2, -1, 10), WzGePoint3d(2, -1, 0), WzGeVector3d(0, 1, 0), 40, 32);
             s.view->primitives().clear();
             s.view->invalidate();
             s.helper->update();
             reported.push_back(nfReported(pDevice->lastUpdateFailure()));
             frames.push_back(s.view->primitives());
+            boxes.push_back(pbwReferenceBoxes(*s.model));
             if (workers == 1)
             {
                 oneReported = reported;
                 oneFrames = frames;
+                oneBoxes = boxes;
                 ASSERT_FALSE(oneFrames[0].empty());
                 continue;
             }
             EXPECT_GT(s.model->handedOutCount.load(), 0u);
             EXPECT_EQ(reported, oneReported);
+            // A list cut at the failure covers what one thread's drawing of
+            // the block covered before it failed.
+            EXPECT_EQ(boxes, oneBoxes);
             for (std::size_t f = 0; f < frames.size(); ++f)
             {
                 SCOPED_TRACE("frame " + std::to_string(f));

@@ -380,15 +380,9 @@ void WzGsReferenceImpl::cutAtFailedNode(WzGsUpdateState& level, WzGsMtContext* p
         unlinkAfter(pKept, p);
         p = pNext;
     }
-    // What the level covers is what its kept nodes cover: one thread's
-    // drawing of the block ends at the failure, so the nodes the workers
-    // updated after it in the list widen nothing.
-    WzGeExtents3d covered;
-    riEach(m_pFirst, m_entityCount, [&covered](WzGsEntityNode* pNode) {
-        WzGeExtents3d box;
-        if (pNode->extentsInView(nullptr, box) && box.isValidExtents()) covered.addExtents(box);
-    });
-    level.replaceExtents(covered);
+    // The level covers nothing: on one thread the failure leaves the
+    // reference's update before what the block drew is added to it.
+    level.clearExtents();
 }
 
 bool WzGsReferenceImpl::dropIfEmpty(WzGsEntityNode* pKept, WzGsEntityNode* pNode, WzGsViewImpl* pView,
