@@ -5,33 +5,40 @@
 namespace
 {
 // The first drawable overrule from a list node on that applies to the
-// drawable, with its next node stored so that it can pass the call on.
-// Overrules of other kinds in the list are skipped.
+// drawable. Overrules of other kinds in the list are skipped. Nothing is
+// stored: workers draw at once, and one overrule may sit in the chains of
+// several classes with a different rest of the chain in each.
 WzGiDrawableOverrule* applicableFrom(WzRxOverruleNode* pNode, const WzGiDrawable* pDrawable)
 {
     for (; pNode; pNode = pNode->m_pNext)
     {
         auto* pOverrule = dynamic_cast<WzGiDrawableOverrule*>(pNode->m_pOverrule);
-        if (pOverrule && pOverrule->isApplicable(pDrawable))
-        {
-            pOverrule->setNextNode(pNode->m_pNext);
-            return pOverrule;
-        }
+        if (pOverrule && pOverrule->isApplicable(pDrawable)) return pOverrule;
     }
     return nullptr;
+}
+
+WzRxOverruleNode* drawableChain(const WzGiDrawable* pDrawable)
+{
+    const WzRxClass* pClass = pDrawable->dynamicClass();
+    return pClass ? pClass->overrules(WzGiDrawableOverrule::kListKind) : nullptr;
 }
 
 // Null while overruling is off or none applies.
 WzGiDrawableOverrule* firstDrawableOverrule(const WzGiDrawable* pDrawable)
 {
     if (!WzRxOverrule::isOverruling()) return nullptr;
-    const WzRxClass* pClass = pDrawable->dynamicClass();
-    return pClass ? applicableFrom(pClass->overrules(WzGiDrawableOverrule::kListKind), pDrawable) : nullptr;
+    return applicableFrom(drawableChain(pDrawable), pDrawable);
 }
 
+// The rest of the chain is the part after the overrule's own node in the
+// drawable's chain (an overrule is listed at most once per class); an
+// overrule that is not in that chain has nothing to pass on to.
 WzGiDrawableOverrule* nextDrawableOverrule(const WzGiDrawableOverrule* pThis, const WzGiDrawable* pDrawable)
 {
-    return applicableFrom(pThis->nextNode(), pDrawable);
+    WzRxOverruleNode* pNode = drawableChain(pDrawable);
+    while (pNode && pNode->m_pOverrule != pThis) pNode = pNode->m_pNext;
+    return pNode ? applicableFrom(pNode->m_pNext, pDrawable) : nullptr;
 }
 }  // namespace
 
