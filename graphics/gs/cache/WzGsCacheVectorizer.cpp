@@ -7,8 +7,25 @@
 #include "graphics/gs/culling/WzGsCullingVolume.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/vectorizer/WzGiLocalDrawableDesc.h"
+#include "runtime/errors/WzError.h"
 
 WzGsCacheVectorizer::~WzGsCacheVectorizer() = default;
+
+void WzGsCacheVectorizer::reportHandledFailure(WzDbObjectId id)
+{
+    try
+    {
+        throw;
+    }
+    catch (const WzError& error)
+    {
+        reportDrawableError(id, error);
+    }
+    catch (...)
+    {
+        reportDrawableError(id, WzError(WzString(u"Unknown error")));
+    }
+}
 
 void WzGsCacheVectorizer::addWebLight(const WzGiWebLightTraitsData& light)
 {

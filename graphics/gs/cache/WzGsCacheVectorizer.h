@@ -85,6 +85,10 @@ public:
     virtual void enterState(WzGsUpdateState&, WzGsUpdateState* /*pPrevious*/) {}
     // One drawable failed; the pass goes on.
     virtual void reportDrawableError(WzDbObjectId /*id*/, const WzError& /*error*/) {}
+    // Reports the exception being handled (only inside a catch block)
+    // against a drawable: a WzError as it stands, anything else as
+    // "Unknown error".
+    void reportHandledFailure(WzDbObjectId id);
     // The lights of a shaded display, in world coordinates: the graphics
     // system's own vectorizer keeps none; a web light goes on as a point
     // light.

@@ -310,11 +310,6 @@ bool WzGsUpdateContext::updateChild(WzGsNode& node, WzGsContainerNode* pContaine
         node.update(*this, pContainer, pSpatialIndex);
         addNodeExtents(node, viewIndexOfModel(baseModelOf(node)), pContainer != nullptr);
     }
-    catch (const WzError& error)
-    {
-        if (!pContainer) throw;
-        m_vectorizer.reportDrawableError(node.isPersistent() ? node.persistentId() : WzDbObjectId(), error);
-    }
     catch (const std::bad_alloc&)
     {
         throw;
@@ -323,8 +318,7 @@ bool WzGsUpdateContext::updateChild(WzGsNode& node, WzGsContainerNode* pContaine
     {
         // Reported like any failure of one drawable; the siblings go on.
         if (!pContainer) throw;
-        m_vectorizer.reportDrawableError(node.isPersistent() ? node.persistentId() : WzDbObjectId(),
-                                         WzError(WzString(u"Unknown error")));
+        m_vectorizer.reportHandledFailure(node.isPersistent() ? node.persistentId() : WzDbObjectId());
     }
     if (WzGsUpdateState* pState = m_pCurrent.get())
         if (WzGsSharedRefChain* pChain = pState->sharedChain())

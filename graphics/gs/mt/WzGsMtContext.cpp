@@ -64,14 +64,10 @@ void WzGsMtContext::destroyRetiredNodes(WzGsCacheVectorizer& vectorizer) noexcep
         {
             p->destroy();
         }
-        catch (const WzError& error)
-        {
-            // A damaged chain below the node; the node itself still goes.
-            vectorizer.reportDrawableError(id, error);
-        }
         catch (...)
         {
-            vectorizer.reportDrawableError(id, WzError(WzString(u"Unknown error")));
+            // A damaged chain below the node; the node itself still goes.
+            vectorizer.reportHandledFailure(id);
         }
         delete p;
     }

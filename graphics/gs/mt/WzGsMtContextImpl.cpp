@@ -404,14 +404,9 @@ void WzGsMtContextImpl::updateNodeOfState(WzGsUpdateContext& context, WzGsUpdate
     {
         throw;
     }
-    catch (const WzError& error)
-    {
-        if (state.noteFailedNode(&node)) context.vectorizer().reportDrawableError(state.descriptor().m_id, error);
-    }
     catch (...)
     {
-        if (state.noteFailedNode(&node))
-            context.vectorizer().reportDrawableError(state.descriptor().m_id, WzError(WzString(u"Unknown error")));
+        if (state.noteFailedNode(&node)) context.vectorizer().reportHandledFailure(state.descriptor().m_id);
     }
 }
 

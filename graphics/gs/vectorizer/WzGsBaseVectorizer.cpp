@@ -1441,13 +1441,9 @@ void WzGsBaseVectorizer::reportCurrentFailure(WzDbObjectId id)
     {
         throw;
     }
-    catch (const WzError& error)
-    {
-        reportDrawableError(id, error);
-    }
     catch (...)
     {
-        reportDrawableError(id, WzError(WzString(u"Unknown error")));
+        reportHandledFailure(id);
     }
 }
 

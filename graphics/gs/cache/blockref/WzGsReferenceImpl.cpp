@@ -55,10 +55,6 @@ void riDisplayHighlighted(WzGsDisplayContext& context, WzGsEntityNode& node)
     {
         node.display(context);
     }
-    catch (const WzError& error)
-    {
-        vect.reportDrawableError(id, error);
-    }
     catch (const std::bad_alloc&)
     {
         node.highlight(false, false);
@@ -66,7 +62,7 @@ void riDisplayHighlighted(WzGsDisplayContext& context, WzGsEntityNode& node)
     }
     catch (...)
     {
-        vect.reportDrawableError(id, WzError(WzString(u"Unknown error")));
+        vect.reportHandledFailure(id);
     }
     node.highlight(false, false);
 }
@@ -295,8 +291,9 @@ bool WzGsReferenceImpl::handOutNodes(WzGsUpdateContext& context, WzGsBaseModel& 
     // A shared recording's list stays with the thread that records it. Its
     // builds, the wait graph and the level below (which keeps the traits)
     // can take its nodes handed out, but 8 workers drawing serial nodes
-    // (worker 0's) inside shared recordings still, rarely, leave inserts
-    // without their contents. (Culled as they are updated, the nodes would
+    // (worker 0's, made so through an overrule whose chain then raced)
+    // inside shared recordings rarely left inserts without their contents,
+    // not yet run again since. (Culled as they are updated, the nodes would
     // also need the world the recording thread places them in: the
     // placements pushed while it records, which no level carries to another
     // thread.)
